@@ -1,0 +1,281 @@
+// The Process command when the file system lets it down: a folder it may not write, a disk
+// that fills up, writes cut short, and a process killed in the middle of rewriting pictures.
+// In every case each picture must come out either as it was or completely rewritten.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imaging/picture.h"
+#include "imaging/process.h"
+#include "tests/support/album.h"
+#include "tests/support/pictures.h"
+#include "ui/controls.h"
+#include "workspace/files.h"
+#include "workspace/scan.h"
+#include "workspace/workspace.h"
+
+namespace {
+
+using namespace testpictures;
+using Files = std::map<std::string, std::string>;
+
+class ProcessFaultTest : public AlbumTest {
+ protected:
+  // Writes the pictures and remembers their bytes.
+  void WritePhotos(int count, int width, int height) {
+    for (int i = 0; i < count; ++i) {
+      std::string name = "p" + std::to_string(10 + i) + ".jpg";
+      ASSERT_TRUE(EncodeJpegFile(MakePhoto(width, height, uint32_t(100 + i)), Path(name), 75));
+      originals[name] = ReadBytes(Path(name));
+    }
+  }
+
+  // A picture is as it was, or a complete JPEG of the reduced size written at quality 90.
+  // Returns whether it was rewritten.
+  bool ExpectOriginalOrComplete(const std::string& name, int width, int height) {
+    SCOPED_TRACE(name);
+    std::string bytes = ReadBytes(Path(name));
+    if (bytes == originals[name]) return false;
+    JpegFacts facts = InspectJpeg(Path(name), 90);
+    EXPECT_TRUE(facts.readable && facts.quantMatches);
+    EXPECT_EQ(facts.width, width);
+    EXPECT_EQ(facts.height, height);
+    Picture decoded;
+    EXPECT_TRUE(DecodeJpegFile(Path(name), decoded)) << "cut short";
+    return true;
+  }
+
+  // Names in the album folder other than the pictures and their thumbnails.
+  std::vector<std::string> StrayNames() {
+    std::vector<std::string> names, stray;
+    ListFolder(album, "*", names);
+    for (const std::string& n : names) {
+      if (n == "." || n == ".." || originals.count(n)) continue;
+      if (n[0] == ThumbnailPrefix && originals.count(n.substr(1))) continue;
+      stray.push_back(n);
+    }
+    return stray;
+  }
+
+  Files originals;
+};
+
+// Root passes every permission check; for the length of a run it acts as nobody instead.
+class ActAsNobody {
+ public:
+  ActAsNobody() : active_(geteuid() == 0) {
+    if (active_) acting_ = seteuid(65534) == 0;
+  }
+  ~ActAsNobody() {
+    if (active_ && acting_) (void)seteuid(0);
+  }
+  bool Works() const { return !active_ || acting_; }
+
+ private:
+  bool active_ = false, acting_ = false;
+};
+
+TEST_F(ProcessFaultTest, AFolderThatCannotBeWrittenIsLeftAsItWas) {
+  WritePhotos(3, 800, 600);
+  WriteBytes(Path("1p10.jpg"), "an old thumbnail");
+  ScanPictureFolder();
+  std::vector<std::string> listed = EntryNames(PictureList);
+  ChooseProcessOptions(true, Reduce480Option, true);
+  Files before = Snapshot();
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(album.c_str(), 0555), 0);
+  {
+    ActAsNobody nobody;
+    if (!nobody.Works())
+      GTEST_SKIP() << "running as root, which ignores permission bits, and unable to act as "
+                      "an unprivileged user";
+    PressProcess();
+  }
+  chmod(album.c_str(), 0755);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(EntryNames(PictureList), listed);
+  EXPECT_TRUE(answers.messages.empty());
+}
+
+// A tmpfs of a fixed size, mounted for the length of a test where the system allows it.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& path, int kilobytes) : path_(path) {
+    MakeFolder(path);
+    std::string options = "size=" + std::to_string(kilobytes) + "k";
+    mounted_ = mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+TEST_F(ProcessFaultTest, AFullDiskLeavesEveryPictureWholeAndNoTemporaryFile) {
+  SmallDisk disk(scratch / "disk/", 512);
+  if (!disk.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs CAP_SYS_ADMIN); the write "
+                    "failures are still covered by the file size limit test";
+  album = scratch / "disk/";
+  UseAlbumFolder(album);
+  // About 11 KB each as written, about 130 KB each once reduced to 768: three fit.
+  WritePhotos(8, 400, 300);
+  ScanPictureFolder();
+  ChooseProcessOptions(false, Reduce768Option, true);
+
+  PressProcess();
+
+  int rewritten = 0;
+  for (const auto& [name, bytes] : originals) {
+    rewritten += ExpectOriginalOrComplete(name, 1023, 767);
+    std::string thumbnail = ThumbnailName(name);
+    if (!FileExists(Path(thumbnail))) continue;
+    JpegFacts facts = InspectJpeg(Path(thumbnail), 90);
+    EXPECT_TRUE(facts.readable) << thumbnail;
+    EXPECT_EQ(facts.width, 213) << thumbnail;  // from 400 x 300 and from 1023 x 767 alike
+    EXPECT_EQ(facts.height, 160) << thumbnail;
+    Picture decoded;
+    EXPECT_TRUE(DecodeJpegFile(Path(thumbnail), decoded)) << thumbnail;
+  }
+  EXPECT_GT(rewritten, 0) << "the disk was too small to test anything";
+  EXPECT_LT(rewritten, int(originals.size())) << "the disk never filled up";
+  EXPECT_EQ(StrayNames(), std::vector<std::string>());
+  EXPECT_TRUE(answers.messages.empty());
+}
+
+// Writes beyond the limit fail with EFBIG instead of raising SIGXFSZ while this is in force.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lower = old_;
+    lower.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_ = SIG_DFL;
+};
+
+TEST_F(ProcessFaultTest, AWriteCutShortLeavesThePictureAsItWas) {
+  WritePhotos(3, 400, 300);
+  for (const char* name : {"flat1.jpg", "flat2.jpg"}) {
+    ASSERT_TRUE(EncodeJpegFile(MakeFlat(400, 300, 90, 140, 200), Path(name), 75));
+    originals[name] = ReadBytes(Path(name));
+  }
+  ScanPictureFolder();
+  ChooseProcessOptions(false, Reduce768Option, true);
+  {
+    // A grainy picture at 1024 x 768 needs far more; a flat one and every thumbnail far less.
+    FileSizeLimit limit(64 * 1024);
+    PressProcess();
+  }
+  for (const auto& [name, bytes] : originals) {
+    bool flat = name.rfind("flat", 0) == 0;
+    EXPECT_EQ(ExpectOriginalOrComplete(name, 1023, 767), flat) << name;
+    JpegFacts thumbnail = InspectJpeg(Path(ThumbnailName(name)), 90);
+    EXPECT_TRUE(thumbnail.readable) << name;
+    EXPECT_EQ(thumbnail.height, 160) << name;
+  }
+  EXPECT_EQ(StrayNames(), std::vector<std::string>());
+}
+
+// The reduce pass's work on one picture after another, in a child process the test can kill.
+pid_t StartReduceInChild(const std::vector<std::string>& names) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  for (const std::string& name : names)
+    if (LoadPictureAtHeight(name, 480))
+      SavePictureJpeg(Workspace.albumFolder + name, ProcessJpegQuality);
+  _exit(0);
+}
+
+TEST_F(ProcessFaultTest, AKillInTheMiddleOfAReduceLeavesEveryPictureOldOrWhole) {
+  const int count = 20;
+  WritePhotos(count, 1280, 960);
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : originals) names.push_back(name);
+  // Changes when a file is replaced or written to.
+  auto identity = [&](const std::string& name) {
+    struct stat st {};
+    stat(Path(name).c_str(), &st);
+    return std::to_string(st.st_ino) + "/" + std::to_string(st.st_size) + "/" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  };
+
+  int killedMidway = 0;
+  const int repetitions = 8;
+  for (int r = 0; r < repetitions; ++r) {
+    SCOPED_TRACE("repetition " + std::to_string(r));
+    for (const std::string& stray : StrayNames()) DeleteFile(Path(stray));
+    for (const auto& [name, bytes] : originals) WriteBytes(Path(name), bytes);
+    std::map<std::string, std::string> before;
+    for (const std::string& name : names) before[name] = identity(name);
+
+    // Wait until a share of the pictures has been replaced, then a little more, so that
+    // the kills land at different points: in a decode, an encode, a rename, in between.
+    const int replacedBeforeKill = r * count / repetitions;
+    const auto extra = std::chrono::microseconds(((r * 7919) % 13) * 1000 + r * 150);
+    pid_t child = StartReduceInChild(names);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    bool exited = false;
+    for (;;) {
+      int replaced = 0;
+      for (const std::string& name : names) replaced += identity(name) != before[name];
+      if (replaced >= replacedBeforeKill) break;
+      if (waitpid(child, &status, WNOHANG) == child) {
+        exited = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    std::this_thread::sleep_for(extra);
+    if (!exited) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+
+    int rewritten = 0;
+    for (const std::string& name : names) rewritten += ExpectOriginalOrComplete(name, 640, 480);
+    // Nothing can clean up after SIGKILL: the temporary file of the picture being written at
+    // that moment stays, under its hidden name beside the picture, never under a picture's.
+    std::vector<std::string> stray = StrayNames();
+    EXPECT_LE(stray.size(), 1u);
+    for (const std::string& s : stray) {
+      bool temporary = false;
+      for (const std::string& name : names)
+        temporary |= s.size() == name.size() + 8 &&  // "." name "." and six characters
+                     s.compare(0, name.size() + 2, "." + name + ".") == 0;
+      EXPECT_TRUE(temporary) << s;
+    }
+    std::printf("kill %d: %s after %d of %d pictures rewritten, %zu temporary file left\n", r,
+                killed ? "landed" : "missed", rewritten, count, stray.size());
+    killedMidway += killed && rewritten > 0 && rewritten < count;
+  }
+  EXPECT_GT(killedMidway, 0) << "no kill landed between the first and the last picture";
+}
+
+}  // namespace
