@@ -10,7 +10,7 @@
 
 #include <jpeglib.h>
 
-#include "imaging/picture.h"
+#include "imaging/codecs.h"
 
 namespace {
 

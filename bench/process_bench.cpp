@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "imaging/picture.h"
-#include "imaging/process.h"
-#include "tests/support/pictures.h"
+#include "imaging/codecs.h"
+#include "process/process.h"
+#include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void ThumbnailPass(benchmark::State& state) {
   for (auto _ : state)
     for (const std::string& name : photos.names)
       if (LoadPictureAtHeight(name, ThumbnailHeight))
-        SavePictureJpeg(photos.folder + "1" + name, ProcessJpegQuality);
+        SavePictureJpeg(photos.folder + ThumbnailName(name), ProcessJpegQuality);
 }
 
 void DecodeEncodeUnscaled(benchmark::State& state) {
@@ -62,7 +63,7 @@ void DecodeEncodeUnscaled(benchmark::State& state) {
     for (const std::string& name : photos.names) {
       Picture p;
       if (DecodeJpegFile(photos.folder + name, p))
-        EncodeJpegFile(p, photos.folder + "1" + name, 10 * ProcessJpegQuality);
+        EncodeJpegFile(p, photos.folder + ThumbnailName(name), 10 * ProcessJpegQuality);
     }
 }
 
@@ -125,7 +126,7 @@ void DctScaledThumbnails(benchmark::State& state) {
       Picture p;
       if (!DecodeScaledDown(photos.folder + name, ThumbnailHeight, p)) continue;
       PictureSize size = ScaledSize(p.width, p.height, ThumbnailHeight);
-      EncodeJpegFile(AreaAverage(p, size.width, size.height), photos.folder + "1" + name,
+      EncodeJpegFile(AreaAverage(p, size.width, size.height), photos.folder + ThumbnailName(name),
                      10 * ProcessJpegQuality);
     }
 }

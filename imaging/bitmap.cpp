@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "imaging/picture.h"
-#include "workspace/files.h"
+#include "imaging/codecs.h"
+#include "system/files.h"
 
 static bool CopyRgb(const QImage& image, Picture& out) noexcept {
   try {

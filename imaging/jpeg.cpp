@@ -5,8 +5,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "imaging/picture.h"
-#include "workspace/files.h"
+#include "imaging/codecs.h"
+#include "system/files.h"
 
 namespace {
 struct JpegErrors {

@@ -1,6 +1,8 @@
 // imaging/picture.cpp - the working picture and the operations callers use on it.
 #include "imaging/picture.h"
-#include "workspace/files.h"
+
+#include "imaging/codecs.h"
+#include "system/files.h"
 
 #include <cstdio>
 #include <new>
@@ -58,19 +60,6 @@ void ScalePicture(int width, int height) {
 }
 
 PictureRef PictureHandle() { return WorkingPicture; }
-
-// Pixels for a decoder to fill; false when memory runs short.
-bool SizePicture(Picture& out, int width, int height, int channels) noexcept {
-  try {
-    out.width = width;
-    out.height = height;
-    out.channels = channels;
-    out.pixels.assign(size_t(width) * height * channels, 0);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
 
 bool SavePictureJpeg(const std::string& path, int quality) {
   if (!WorkingPicture) return false;

@@ -9,8 +9,7 @@
 //   PictureHandle()                 what a picture view shows; null when empty
 //   SavePictureJpeg(path, quality)  writes JPEG at quality 10 x q, replacing the file whole
 //
-// The codec entry points below work on a Picture alone, so benchmarks and tests
-// can drive them without the working picture.
+// The codecs and the scaler on explicit pictures are in imaging/codecs.h, inside imaging/.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -36,11 +35,3 @@ int PictureHeight();
 void ScalePicture(int width, int height);
 PictureRef PictureHandle();
 bool SavePictureJpeg(const std::string& path, int quality);
-
-// Codecs and the scaler, on explicit pictures.
-bool DecodeJpegFile(const std::string& path, Picture& out);
-bool DecodePngFile(const std::string& path, Picture& out);
-bool DecodeBitmapFile(const std::string& path, Picture& out);
-Picture AreaAverage(const Picture& in, int width, int height);
-bool SizePicture(Picture& out, int width, int height, int channels) noexcept;
-bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality);

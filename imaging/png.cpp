@@ -4,8 +4,8 @@
 
 #include <png.h>
 
-#include "imaging/picture.h"
-#include "workspace/files.h"
+#include "imaging/codecs.h"
+#include "system/files.h"
 
 // libpng's own handlers print to stderr.
 static void LeavePngOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "imaging/picture.h"
+#include "imaging/codecs.h"
 
 namespace {
 // Which source pixels make up each output pixel along one axis, and with what weights.

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "imaging/picture.h"
-#include "ui/controls.h"
-#include "ui/toolkit.h"
-#include "workspace/files.h"
+#include "page/markers.h"
+#include "system/files.h"
+#include "system/text.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -80,7 +82,7 @@ void ReadBackgroundPicture(const std::string& line) {
 
 void ReadBackgroundLine(const std::string& line) {
   // Only the colour property makes a colour line: a picture named "x-color.jpg" stays a picture.
-  if (line.find("background-color") != std::string::npos) ReadBackgroundColour(line);
+  if (line.find(BackgroundColourProperty) != std::string::npos) ReadBackgroundColour(line);
   else ReadBackgroundPicture(line);
 }
 
@@ -103,25 +105,27 @@ void ReadSettings(const std::string& line) {
 // The list position of the entry that each picture line of the page added, -1 where its name
 // was not taken. Caption indexes count picture lines, so the caption of a picture that was not
 // taken goes nowhere rather than to the picture after it.
-std::vector<int> PictureLineEntries;
+using PictureLineEntries = std::vector<int>;
 
-void ReadPictureLine(const std::string& line) {
+void ReadPictureLine(const std::string& line, PictureLineEntries& entries) {
   size_t href = line.find("href");
   std::string name = href == std::string::npos ? "" : Between(line, href + 6, "\"");
   if (!IsBareFileName(name)) {
-    PictureLineEntries.push_back(-1);
+    entries.push_back(-1);
     return;
   }
-  PictureLineEntries.push_back(CountItems(PictureList));
+  entries.push_back(CountItems(PictureList));
   AddItem(PictureList, -1, name);
 }
 
-// The marker index: every digit after "<!---T"; pages of up to 99 pictures carry two.
-void ReadCaptionLine(const std::string& line) {
+// The marker index: every digit after the marker; pages of up to 99 pictures carry two.
+void ReadCaptionLine(const std::string& line, const PictureLineEntries& entries) {
+  const size_t first = CaptionStart.size();
   size_t digits = 0;
   long index = 0;
-  while (6 + digits < line.size() && std::isdigit(static_cast<unsigned char>(line[6 + digits]))) {
-    if (index < 100000000) index = index * 10 + (line[6 + digits] - '0');
+  while (first + digits < line.size() &&
+         std::isdigit(static_cast<unsigned char>(line[first + digits]))) {
+    if (index < 100000000) index = index * 10 + (line[first + digits] - '0');
     digits++;
   }
   size_t start;  // 1-based column after which the caption begins
@@ -129,30 +133,35 @@ void ReadCaptionLine(const std::string& line) {
     size_t dot = line.find('.');
     start = dot == std::string::npos ? 0 : dot + 1;
   } else {
-    start = 6 + digits + 6;  // after "<!---T", the digits and "--><P>"
+    start = first + digits + CaptionTextStart.size();
   }
-  std::string caption = TrimBlanks(DropLast(From(line, start), 4));
-  if (index < 1 || static_cast<size_t>(index) > PictureLineEntries.size()) return;
-  int at = PictureLineEntries[index - 1];
+  std::string caption = TrimBlanks(DropLast(From(line, start), CaptionEnd.size()));
+  if (index < 1 || static_cast<size_t>(index) > entries.size()) return;
+  int at = entries[index - 1];
   if (at < 0 || at >= CountItems(PictureList)) return;
   std::string entry = MakePictureEntry(ItemText(PictureList, at), caption);
   RemoveItem(PictureList, at);
   AddItem(PictureList, at, entry);
 }
 
-void ReadLine(const std::string& line) {
-  std::string head = line.substr(0, 6);
-  if (head == "<TITLE") ReadTitle(line);
-  else if (head == "body {") ReadBackgroundLine(line);
-  else if (head == "H1 {fo") ReadStyle(line, HeadingFontButton, HeadingColourField);
-  else if (head == "H2 {fo") ReadStyle(line, TextFontButton, TextColourField);
-  else if (head == "P  {fo") ReadStyle(line, CaptionFontButton, CaptionColourField);
-  else if (head == "<!--A-") ReadSettings(line);
-  else if (head == "<!--D-") SetControlText(PageHeadingField, DropLast(From(line, 12), 5));
-  else if (head == "<!--E-")
-    SetControlText(PageTextEditor, PageToEditorText(TrimBlanks(From(line, 12))));
-  else if (head == "<!---I") ReadPictureLine(line);
-  else if (head == "<!---T") ReadCaptionLine(line);
+void ReadLine(const std::string& line, PictureLineEntries& entries) {
+  std::string head = line.substr(0, MarkerLength);
+  if (head == LineMarker(TitleStart)) ReadTitle(line);
+  else if (head == LineMarker(BackgroundStart)) ReadBackgroundLine(line);
+  else if (head == LineMarker("H1" + StyleFamilyStart))
+    ReadStyle(line, HeadingFontButton, HeadingColourField);
+  else if (head == LineMarker("H2" + StyleFamilyStart))
+    ReadStyle(line, TextFontButton, TextColourField);
+  else if (head == LineMarker("P " + StyleFamilyStart))
+    ReadStyle(line, CaptionFontButton, CaptionColourField);
+  else if (head == LineMarker(SettingsStart)) ReadSettings(line);
+  else if (head == LineMarker(HeadingStart))
+    SetControlText(PageHeadingField,
+                   DropLast(From(line, HeadingStart.size()), HeadingEnd.size()));
+  else if (head == LineMarker(PageTextStart))
+    SetControlText(PageTextEditor, PageToEditorText(TrimBlanks(From(line, PageTextStart.size()))));
+  else if (head == LineMarker(PictureStart)) ReadPictureLine(line, entries);
+  else if (head == LineMarker(CaptionStart)) ReadCaptionLine(line, entries);
 }
 
 }  // namespace
@@ -165,9 +174,9 @@ StyleLine ReadStyleLine(const std::string& line) {
   // The family and size stand from column 17 up to the colour's "pt; ".
   size_t length = (p != std::string::npos && p + 1 > 21) ? p + 1 - 21 : 0;
   std::string spec = From(line, 16).substr(0, length);
-  const std::string sizeMark = "; font-size: ";
-  for (size_t at = spec.find(sizeMark); at != std::string::npos; at = spec.find(sizeMark, at + 1))
-    spec.replace(at, sizeMark.size(), "/");
+  for (size_t at = spec.find(StyleSizeStart); at != std::string::npos;
+       at = spec.find(StyleSizeStart, at + 1))
+    spec.replace(at, StyleSizeStart.size(), "/");
   spec += "/";
   if (line.find("font-weight") != std::string::npos) spec += " Bold";
   if (line.find("font-style") != std::string::npos) spec += " Italic";
@@ -177,12 +186,12 @@ StyleLine ReadStyleLine(const std::string& line) {
 
 void ReadAlbumPage() {
   Workspace.backgroundCopyPath.clear();
-  PictureLineEntries.clear();
   FILE* in = OpenRegularFile(Workspace.albumFolder + Workspace.startingFileName);
   if (!in) return;
   std::string text;
   char buffer[65536];
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
   fclose(in);
-  for (const std::string& line : SplitLines(text)) ReadLine(line);
+  PictureLineEntries entries;
+  for (const std::string& line : SplitLines(text)) ReadLine(line, entries);
 }

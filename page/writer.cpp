@@ -2,9 +2,11 @@
 
 #include <vector>
 
-#include "ui/controls.h"
-#include "ui/toolkit.h"
-#include "workspace/files.h"
+#include "page/markers.h"
+#include "system/files.h"
+#include "system/text.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 #include "workspace/style.h"
 #include "workspace/workspace.h"
@@ -16,9 +18,7 @@ namespace {
 // in a short last row and later saves write only the cells the row filled.
 std::string CaptionSlots[4];
 
-std::string Page;  // the page being assembled
-
-void Line(const std::string& text) { Page += text + "\r\n"; }
+void Line(std::string& page, const std::string& text) { page += text + "\r\n"; }
 
 std::string MarkerIndex(int position) {
   std::string n = std::to_string(position);
@@ -26,64 +26,73 @@ std::string MarkerIndex(int position) {
 }
 
 std::string PictureLine(int position, const std::string& name, bool grid) {
-  return "<!---I" + MarkerIndex(position) + "--><A href=\"" + name + "\" TARGET=\"_blank\">" +
-         "<IMG SRC=\"1" + name + (grid ? "\" HEIGHT=120" : "\" HEIGHT=150") + " BORDER=0></A>";
+  return PictureStart + MarkerIndex(position) + PictureLinkStart + name + "\" TARGET=\"_blank\">" +
+         "<IMG SRC=\"" + ThumbnailName(name) + (grid ? "\" HEIGHT=120" : "\" HEIGHT=150") +
+         " BORDER=0></A>";
 }
 
 std::string CaptionLine(int position, const std::string& caption) {
   std::string text = caption;
   if (ControlState(NumberedCaptionsCheck) == 1) text = std::to_string(position) + ". " + caption;
-  return "<!---T" + MarkerIndex(position) + "--><P>" + text + "</P>";
+  return CaptionStart + MarkerIndex(position) + CaptionTextStart + text + CaptionEnd;
 }
 
-void WriteCaptionRow() {
-  Line("<TR>");
+void WriteCaptionRow(std::string& page) {
+  Line(page, "<TR>");
   for (std::string& slot : CaptionSlots) {
     if (slot == "}") continue;
-    Line("<TD>");
-    Line(slot);
-    Line("</TD>");
+    Line(page, "<TD>");
+    Line(page, slot);
+    Line(page, "</TD>");
     slot = "}";
   }
-  Line("</TR>");
-  Line("<TR><TD><BR></TD></TR>");
+  Line(page, "</TR>");
+  Line(page, "<TR><TD><BR></TD></TR>");
 }
 
-void WriteGrid() {
-  Line("<TABLE WIDTH=200 CELLSPACING=20 BORDER=0>");
-  Line("<TR>");
+void WriteGrid(std::string& page) {
+  Line(page, "<TABLE WIDTH=200 CELLSPACING=20 BORDER=0>");
+  Line(page, "<TR>");
   int k = 1;
   for (int i = 0, n = CountItems(PictureList); i < n; i++) {
     std::string entry = ItemText(PictureList, i);
-    if (k == 1 && i > 0) Line("<TR>");
+    if (k == 1 && i > 0) Line(page, "<TR>");
     CaptionSlots[k - 1] = CaptionLine(i + 1, EntryCaption(entry));
-    Line("<TD>");
-    Line(PictureLine(i + 1, EntryFileName(entry), true));
-    Line("</TD>");
+    Line(page, "<TD>");
+    Line(page, PictureLine(i + 1, EntryFileName(entry), true));
+    Line(page, "</TD>");
     if (k == 4) {
-      Line("</TR>");
-      WriteCaptionRow();
+      Line(page, "</TR>");
+      WriteCaptionRow(page);
       k = 1;
     } else {
       k++;
     }
   }
-  WriteCaptionRow();
+  WriteCaptionRow(page);
 }
 
-void WriteRows() {
-  Line("<TABLE CELLSPACING=00 CELLPADDING=20 BORDER=0>");
+void WriteRows(std::string& page) {
+  Line(page, "<TABLE CELLSPACING=00 CELLPADDING=20 BORDER=0>");
   for (int i = 0, n = CountItems(PictureList); i < n; i++) {
     std::string entry = ItemText(PictureList, i);
-    Line("<TR>");
-    Line("<TD>");
-    Line(PictureLine(i + 1, EntryFileName(entry), false));
-    Line("</TD>");
-    Line("<TD>");
-    Line(CaptionLine(i + 1, EntryCaption(entry)));
-    Line("</TD>");
-    Line("</TR>");
+    Line(page, "<TR>");
+    Line(page, "<TD>");
+    Line(page, PictureLine(i + 1, EntryFileName(entry), false));
+    Line(page, "</TD>");
+    Line(page, "<TD>");
+    Line(page, CaptionLine(i + 1, EntryCaption(entry)));
+    Line(page, "</TD>");
+    Line(page, "</TR>");
   }
+}
+
+std::string StyleLine(const std::string& tag, const std::string& fontSpec,
+                      const std::string& colourText) {
+  PageFont f = ReadPageFontSpec(fontSpec);
+  return tag + StyleFamilyStart + f.family + StyleSizeStart + f.size + "pt; color: #" +
+         SwapColourText(colourText).text + ";" + (f.italic ? " font-style: italic;" : "") +
+         (f.bold ? " font-weight: bold;" : "") + "}";
 }
 
 // A file of the album that a background copy must never replace or delete.
@@ -106,11 +115,11 @@ std::string EarlierCopyToDelete(const std::string& keep) {
 }
 
 std::string BackgroundPictureLine(const std::string& name) {
-  return "body {background-image:url('" + name + "')}";
+  return BackgroundPictureStart + name + BackgroundPictureEnd;
 }
 
 std::string BackgroundColourLine(const std::string& colourText) {
-  return "body {background-color:#" + SwapColourText(colourText).text + "}";
+  return BackgroundColourStart + SwapColourText(colourText).text + "}";
 }
 
 // What Save does to the background: decided while the page is assembled, carried out on the
@@ -121,38 +130,37 @@ struct BackgroundPlan {
   std::string copyName;     // the library picture to copy beside the page
   std::string clashName;    // the library picture not copied: a listed name has it
 };
-BackgroundPlan Background;
 
-void PlanBackground() {
-  Background = BackgroundPlan{};
+BackgroundPlan PlanBackground() {
+  BackgroundPlan plan;
   std::string field = ControlText(BackgroundColourField);
   if (field != "-") {
-    Background.line = BackgroundColourLine(field);
-    Background.deletePath = EarlierCopyToDelete("");
-    return;
+    plan.line = BackgroundColourLine(field);
+    plan.deletePath = EarlierCopyToDelete("");
+    return plan;
   }
   std::string name = TrimBlanks(ControlText(BackgroundList));
   if (!IsBareFileName(name)) {
     // The page read at start-up named a picture the library lacks: keep its copy if any.
     std::string folder, copy;
     SplitPath(Workspace.backgroundCopyPath, folder, copy);
-    Background.line = copy.empty() ? BackgroundColourLine("000000") : BackgroundPictureLine(copy);
-    return;
+    plan.line = copy.empty() ? BackgroundColourLine("000000") : BackgroundPictureLine(copy);
+    return plan;
   }
-  Background.line = BackgroundPictureLine(name);
-  Background.deletePath = EarlierCopyToDelete(Workspace.albumFolder + name);
-  if (IsListedPictureOrThumbnail(name)) Background.clashName = name;
-  else Background.copyName = name;
+  plan.line = BackgroundPictureLine(name);
+  plan.deletePath = EarlierCopyToDelete(Workspace.albumFolder + name);
+  if (IsListedPictureOrThumbnail(name)) plan.clashName = name;
+  else plan.copyName = name;
+  return plan;
 }
 
-void CarryOutBackground() {
-  if (!Background.deletePath.empty()) DeleteFile(Background.deletePath);
-  if (!Background.clashName.empty())
-    ShowMessage("The background picture " + Background.clashName +
+void CarryOutBackground(const BackgroundPlan& plan) {
+  if (!plan.deletePath.empty()) DeleteFile(plan.deletePath);
+  if (!plan.clashName.empty())
+    ShowMessage("The background picture " + plan.clashName +
                 " has the name of a picture or thumbnail of this album, so it was not copied.");
-  if (!Background.copyName.empty())
-    CopyFileWhole(Workspace.libraryFolder + Background.copyName,
-                  Workspace.albumFolder + Background.copyName);
+  if (!plan.copyName.empty())
+    CopyFileWhole(Workspace.libraryFolder + plan.copyName, Workspace.albumFolder + plan.copyName);
 }
 
 std::string PageBaseName() {
@@ -160,50 +168,49 @@ std::string PageBaseName() {
   return field.substr(0, field.find('.'));
 }
 
-void AssemblePage() {
-  Page.clear();
-  Line("<HTML>");
-  Page += "<HEAD>";
-  Line("<META NAME=\"ROBOTS\" CONTENT=\"NOINDEX, NOFOLLOW\">");
+struct AssembledPage {
+  std::string text;
+  BackgroundPlan background;
+};
+
+AssembledPage AssemblePage() {
+  AssembledPage assembled;
+  std::string& page = assembled.text;
+  Line(page, "<HTML>");
+  page += "<HEAD>";
+  Line(page, "<META NAME=\"ROBOTS\" CONTENT=\"NOINDEX, NOFOLLOW\">");
   bool grid = ControlState(HorizontalOption) == 1;
   bool credit = ControlState(CreditLineCheck) == 1;
-  Line(std::string("<!--A-") + (grid ? "H" : "V") + (credit ? "Y" : "N") +
-       (ControlState(NumberedCaptionsCheck) == 1 ? "Y" : "N") + "-->");
-  Line("<TITLE>" + TrimBlanks(ControlText(PageTitleField)) + "</TITLE>");
-  Line("<STYLE type=\"text/css\">");
-  Line(StyleLineText("H1", ControlText(HeadingFontButton), ControlText(HeadingColourField)));
-  Line(StyleLineText("H2", ControlText(TextFontButton), ControlText(TextColourField)));
-  Line(StyleLineText("P ", ControlText(CaptionFontButton), ControlText(CaptionColourField)));
-  Line("H3 {font-family: Arial, sans-serif; font-size: 9; color: #" +
-       SwapColourText(ControlText(CaptionColourField)).text + "}");
-  PlanBackground();
-  Line(Background.line);
-  Line("</STYLE>");
-  Line("</HEAD>");
-  Line("<!--D--><H1>" + TrimBlanks(ControlText(PageHeadingField)) + "</H1>");
-  Line("<!--E--><H2>" + EditorToPageText(TrimBlanks(ControlText(PageTextEditor))));
-  Line("<BR><BR>");
-  Line("Click on an image for a larger view.</H2>");
-  Line("<BR><BR>");
-  if (grid) WriteGrid();
-  else WriteRows();
-  Line("</TABLE>");
-  Line("<!--Album page set with Quorel from Marvane Services.-->");
-  Line("<BR>");
-  if (credit) Line("<H3>This page was set using Quorel softare from Marvane Services</H3>");
-  Line("</BODY>");
-  Line("</HTML>");
+  Line(page, SettingsStart + (grid ? "H" : "V") + (credit ? "Y" : "N") +
+                 (ControlState(NumberedCaptionsCheck) == 1 ? "Y" : "N") + MarkerEnd);
+  Line(page, TitleStart + TrimBlanks(ControlText(PageTitleField)) + TitleEnd);
+  Line(page, "<STYLE type=\"text/css\">");
+  Line(page, StyleLine("H1", ControlText(HeadingFontButton), ControlText(HeadingColourField)));
+  Line(page, StyleLine("H2", ControlText(TextFontButton), ControlText(TextColourField)));
+  Line(page, StyleLine("P ", ControlText(CaptionFontButton), ControlText(CaptionColourField)));
+  Line(page, "H3 {font-family: Arial, sans-serif; font-size: 9; color: #" +
+                 SwapColourText(ControlText(CaptionColourField)).text + "}");
+  assembled.background = PlanBackground();
+  Line(page, assembled.background.line);
+  Line(page, "</STYLE>");
+  Line(page, "</HEAD>");
+  Line(page, HeadingStart + TrimBlanks(ControlText(PageHeadingField)) + HeadingEnd);
+  Line(page, PageTextStart + EditorToPageText(TrimBlanks(ControlText(PageTextEditor))));
+  Line(page, "<BR><BR>");
+  Line(page, "Click on an image for a larger view.</H2>");
+  Line(page, "<BR><BR>");
+  if (grid) WriteGrid(page);
+  else WriteRows(page);
+  Line(page, "</TABLE>");
+  Line(page, "<!--Album page set with Quorel from Marvane Services.-->");
+  Line(page, "<BR>");
+  if (credit) Line(page, "<H3>This page was set using Quorel softare from Marvane Services</H3>");
+  Line(page, "</BODY>");
+  Line(page, "</HTML>");
+  return assembled;
 }
 
 }  // namespace
-
-std::string StyleLineText(const std::string& tag, const std::string& fontSpec,
-                          const std::string& colourText) {
-  PageFont f = ReadPageFontSpec(fontSpec);
-  return tag + " {font-family: " + f.family + "; font-size: " + f.size + "pt; color: #" +
-         SwapColourText(colourText).text + ";" + (f.italic ? " font-style: italic;" : "") +
-         (f.bold ? " font-weight: bold;" : "") + "}";
-}
 
 void ResetCaptionSlots() {
   for (std::string& slot : CaptionSlots) slot.clear();
@@ -217,14 +224,14 @@ void WriteAlbumPage() {
     return;
   }
   std::string path = Workspace.albumFolder + PageBaseName() + ".html";
-  AssemblePage();
-  bool written = WriteFileWhole(path, [](FILE* f) {
-    return fwrite(Page.data(), 1, Page.size(), f) == Page.size();
+  AssembledPage page = AssemblePage();
+  bool written = WriteFileWhole(path, [&page](FILE* f) {
+    return fwrite(page.text.data(), 1, page.text.size(), f) == page.text.size();
   });
   if (!written) {
     ShowMessage("Your web album page could not be written at " + path);
     return;
   }
-  CarryOutBackground();
+  CarryOutBackground(page.background);
   ShowMessage("All done!\r\n\r\nYour web album page is at " + path);
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "imaging/picture.h"
+#include "imaging/codecs.h"
 #include "samples/picture_files.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "ui/controls.h"
-#include "ui/toolkit.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
 #include "workspace/style.h"
 #include "workspace/workspace.h"
 
@@ -30,22 +30,10 @@ int FieldOfLetter(const std::string& letter) {
   return -1;
 }
 
-}  // namespace
-
 std::string ColourFieldLetter(int field) {
   for (const FieldLetter& f : FieldLetters)
     if (field == f.field) return f.letter;
   return "";
-}
-
-void SelectColourField(int field) {
-  // Disabling takes the focus away, so the field does not reopen the window when the main
-  // window gets its focus back after OK.
-  EnableControl(field, false);
-  std::string text = ControlText(field);
-  Workspace.pendingAction = ColourFieldLetter(field);
-  OpenColourWindow(text);
-  EnableControl(field, true);
 }
 
 void OpenColourWindow(const std::string& colourText) {
@@ -69,6 +57,18 @@ void OpenColourWindow(const std::string& colourText) {
   SetControlState(GreenBar, c.green);
   SetControlState(BlueBar, c.blue);
   UpdateColourWindow();
+}
+
+}  // namespace
+
+void SelectColourField(int field) {
+  // Disabling takes the focus away, so the field does not reopen the window when the main
+  // window gets its focus back after OK.
+  EnableControl(field, false);
+  std::string text = ControlText(field);
+  Workspace.pendingAction = ColourFieldLetter(field);
+  OpenColourWindow(text);
+  EnableControl(field, true);
 }
 
 void UpdateColourWindow() {

@@ -1,7 +1,7 @@
 #include "ui/fontwindow.h"
 
-#include "ui/controls.h"
-#include "ui/toolkit.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
 #include "workspace/style.h"
 #include "workspace/workspace.h"
 
@@ -39,18 +39,10 @@ void OpenFontTypeWindow() {
   SetControlState(SansSerifOption, 1);
 }
 
-}  // namespace
-
 std::string FontButtonLetter(int button) {
   for (const ButtonLetter& b : ButtonLetters)
     if (button == b.button) return b.letter;
   return "";
-}
-
-void SelectFontButton(int button) {
-  std::string spec = ControlText(button);
-  Workspace.pendingAction = FontButtonLetter(button);
-  OpenFontWindows(spec);
 }
 
 void OpenFontWindows(const std::string& fontSpec) {
@@ -67,6 +59,14 @@ void OpenFontWindows(const std::string& fontSpec) {
   if (choice.styleBits & 256) NewFont.sizePiece += "Bold ";
   if (choice.styleBits & 512) NewFont.sizePiece += "Italic ";
   NewFont.genericFamily = "sans-serif";
+}
+
+}  // namespace
+
+void SelectFontButton(int button) {
+  std::string spec = ControlText(button);
+  Workspace.pendingAction = FontButtonLetter(button);
+  OpenFontWindows(spec);
 }
 
 void SelectGenericFamily(int option) { NewFont.genericFamily = ControlText(option); }

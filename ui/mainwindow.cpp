@@ -2,22 +2,22 @@
 
 #include <new>
 
-#include "imaging/process.h"
 #include "page/writer.h"
+#include "process/process.h"
+#include "toolkit/controls.h"
 #include "ui/colourwindow.h"
-#include "ui/controls.h"
 #include "ui/fontwindow.h"
 #include "ui/setorder.h"
 #include "workspace/scan.h"
 #include "workspace/selection.h"
 #include "workspace/workspace.h"
 
+namespace {
+
 const char* const DefaultPageText =
     "Welcome to my picture album.]]"
     "\r\n\r\nLast modified: 31st February 2010]]"
     "\r\n\r\nBest viewed at 1024 x 768";
-
-namespace {
 
 void MakeControls() {
   const int W = MainWindow;
@@ -103,7 +103,7 @@ void ApplyPendingAction() {
   CloseWindow(SecondaryWindow);
 }
 
-bool HandleEvent(const Event& event) {
+static bool HandleEvent(const Event& event) {
   if (event.kind == CloseRequest) return false;
   if (event.kind != ControlEvent) return true;
   switch (event.control) {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "imaging/picture.h"
-#include "ui/controls.h"
-#include "ui/toolkit.h"
-#include "workspace/files.h"
+#include "system/files.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
 #include "workspace/workspace.h"
 
 namespace {

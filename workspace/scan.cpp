@@ -3,12 +3,14 @@
 #include <vector>
 
 #include "imaging/picture.h"
-#include "ui/controls.h"
-#include "ui/toolkit.h"
-#include "workspace/files.h"
+#include "system/files.h"
+#include "system/text.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
 #include "workspace/workspace.h"
 
-bool IsPictureName(const std::string& name) {
+// A name the scan lists: .jpg, .png or .bmp, not a thumbnail.
+static bool IsPictureName(const std::string& name) {
   size_t dot = name.rfind('.');
   std::string ext = dot == std::string::npos ? "" : UpperCase(name.substr(dot + 1));
   if (ext != "PNG" && ext != "BMP" && ext != "JPG") return false;

@@ -4,7 +4,6 @@
 //   ScanPictureFolder()        refills the picture list from the album folder
 //   ListBackgroundLibrary()    fills the background list from the library folder
 //   SelectBackgroundPicture()  shows the chosen background and marks the colour field "-"
-//   IsPictureName(name)        a name the scan lists: .jpg, .png or .bmp, not a thumbnail
 //   ThumbnailName(name)        the thumbnail's name: the prefix, then the picture's name
 #pragma once
 #include <string>
@@ -15,5 +14,4 @@ constexpr size_t ScannedEntryWidth = 30;
 void ScanPictureFolder();
 void ListBackgroundLibrary();
 void SelectBackgroundPicture();
-bool IsPictureName(const std::string& name);
 std::string ThumbnailName(const std::string& name);

@@ -1,8 +1,9 @@
 #include "workspace/selection.h"
 
 #include "imaging/picture.h"
-#include "ui/controls.h"
-#include "ui/toolkit.h"
+#include "system/text.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
 #include "workspace/style.h"
 #include "workspace/workspace.h"
 

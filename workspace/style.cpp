@@ -1,6 +1,6 @@
 #include "workspace/style.h"
 
-#include "workspace/workspace.h"
+#include "system/text.h"
 
 namespace {
 
@@ -24,15 +24,12 @@ bool StartsWithBreakTag(const std::string& t, size_t at) {
   static const char tag[] = "<BR>";
   if (t.size() - at < 4) return false;
   for (size_t i = 0; i < 4; i++) {
-    char c = t[at + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != tag[i]) return false;
+    if (UpperCaseLetter(t[at + i]) != tag[i]) return false;
   }
   return true;
 }
 
-}  // namespace
-
+// Hex digits read from the start until another character.
 int HexPrefixValue(const std::string& text) {
   int value = 0;
   // Six digits at most ever reach here from a colour text; the cap keeps longer ones sane.
@@ -40,6 +37,8 @@ int HexPrefixValue(const std::string& text) {
     value = value * 16 + HexDigit(text[i]);
   return value;
 }
+
+}  // namespace
 
 SwappedColour SwapColourText(const std::string& text) {
   SwappedColour s;

@@ -4,7 +4,6 @@
 //   SwapColourText(text)            outer digit pairs exchanged, and the value of the result
 //   ColourTextOfValue(value)        six upper-case hex digits, blue-green-red
 //   ColourTextComponents(text)      red, green and blue of a colour text
-//   HexPrefixValue(text)            hex digits read from the start until another character
 //   EditorToPageText(text)          "]" to "<BR>", line ends out
 //   PageToEditorText(text)          "<BR>" in any case to "]" and a line end
 //   ReadPageFontSpec(spec)          family part, size, bold, italic as the page writer takes them
@@ -36,7 +35,6 @@ struct WindowFont {
 SwappedColour SwapColourText(const std::string& text);
 std::string ColourTextOfValue(int value);
 ColourComponents ColourTextComponents(const std::string& text);
-int HexPrefixValue(const std::string& text);
 std::string EditorToPageText(const std::string& text);
 std::string PageToEditorText(const std::string& text);
 PageFont ReadPageFontSpec(const std::string& spec);

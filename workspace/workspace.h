@@ -1,14 +1,10 @@
-// workspace/workspace.h - the album workspace record, picture entries and text helpers.
+// workspace/workspace.h - the album workspace record and picture entries.
 //
 // Operations:
 //   ResetWorkspace()               a fresh, empty record
 //   EntryFileName(entry)           columns 1 to 20, blanks trimmed
 //   EntryCaption(entry)            what follows column 20, blanks trimmed
 //   MakePictureEntry(name, cap)    name cut or padded to 20 columns, then the caption
-//   TrimBlanks(text)               removes blanks (character 32 only) at both ends
-//   FitText(text, width)           pads with blanks on the right or cuts to width
-//   UpperCase(text)                ASCII letters to upper case
-//   SameIgnoringCase(a, b)         equal but for the case of ASCII letters
 #pragma once
 #include <string>
 
@@ -32,7 +28,3 @@ void ResetWorkspace();
 std::string EntryFileName(const std::string& entry);
 std::string EntryCaption(const std::string& entry);
 std::string MakePictureEntry(const std::string& name, const std::string& caption);
-std::string TrimBlanks(const std::string& text);
-std::string FitText(const std::string& text, size_t width);
-std::string UpperCase(std::string text);
-bool SameIgnoringCase(const std::string& a, const std::string& b);

@@ -1,6 +1,6 @@
 #include "tests/support/fixtures.h"
 
-#include "imaging/picture.h"
+#include "imaging/codecs.h"
 
 #include <sys/stat.h>
 

@@ -5,23 +5,34 @@
 #include <QTest>
 
 #include "page/writer.h"
+#include "toolkit/toolkit_qt.h"
 #include "ui/mainwindow.h"
-#include "ui/toolkit_qt.h"
 #include "workspace/workspace.h"
 
-void WindowTest::SetUp() {
-  int argc = 0;
-  StartToolkit(argc, nullptr);
+// A fresh run: the main window as start-up builds it, active, with nothing waiting.
+static bool OpenFreshMainWindow() {
   ResetWorkspace();
   ResetCaptionSlots();
-  AnswerDialogsWith(&answers);
-  ASSERT_TRUE(BuildMainWindow());
+  if (!BuildMainWindow()) return false;
   QWidget* w = WindowWidget(0);
   w->activateWindow();
   (void)QTest::qWaitForWindowActive(w, 1000);
   Event e;
   while (PollEvent(e)) {
   }
+  return true;
+}
+
+void WindowTest::SetUp() {
+  int argc = 0;
+  StartToolkit(argc, nullptr);
+  AnswerDialogsWith(&answers);
+  ASSERT_TRUE(OpenFreshMainWindow());
+}
+
+bool RestartTool() {
+  StopToolkit();
+  return OpenFreshMainWindow();
 }
 
 void WindowTest::TearDown() {

@@ -4,12 +4,14 @@
 #include <algorithm>
 
 #include "app/startup.h"
+#include "system/text.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
+#include "workspace/workspace.h"
 #include "tests/support/album.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/pages.h"
 #include "tests/support/window.h"
-#include "ui/controls.h"
-#include "ui/toolkit.h"
-#include "workspace/workspace.h"
 
 namespace {
 
@@ -18,19 +20,14 @@ class CaptionsTest : public WindowTest {
   // Starts on a page listing the pictures with their captions; "missing" pictures get no file.
   void StartOn(const std::vector<std::pair<std::string, std::string>>& entries,
                const std::vector<std::string>& missing = {}) {
-    std::string page = "<!--A-HYN-->\r\n";
     int i = 0;
     for (const auto& [name, caption] : entries) {
       ++i;
-      std::string index = (i < 10 ? "0" : "") + std::to_string(i);
-      page += "<!---I" + index + "--><A href=\"" + name + "\" TARGET=\"_blank\"><IMG SRC=\"1" + name +
-              "\" HEIGHT=120 BORDER=0></A>\r\n";
-      page += "<!---T" + index + "--><P>" + caption + "</P>\r\n";
       if (std::find(missing.begin(), missing.end(), name) == missing.end()) {
         ASSERT_TRUE(MakeJpeg(album / name, 40 + 10 * i, 30));
       }
     }
-    WriteBytes(album / "album.html", page);
+    WriteBytes(album / "album.html", testpages::ListingPage("HYN", entries));
     ASSERT_TRUE(StartAlbum(album / "album.html"));
   }
 

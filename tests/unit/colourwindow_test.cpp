@@ -4,10 +4,11 @@
 #include <QSlider>
 #include <QTest>
 
-#include "tests/support/window.h"
-#include "ui/controls.h"
-#include "ui/toolkit_qt.h"
+#include "system/text.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit_qt.h"
 #include "workspace/workspace.h"
+#include "tests/support/window.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The font chooser (answered through the toolkit's seam) and the "Font type" window.
-#include "tests/support/window.h"
-#include "ui/controls.h"
-#include "ui/toolkit_qt.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit_qt.h"
 #include "workspace/workspace.h"
+#include "tests/support/window.h"
 
 namespace {
 

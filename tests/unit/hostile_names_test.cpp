@@ -4,12 +4,13 @@
 #include <map>
 
 #include "app/startup.h"
-#include "tests/support/fixtures.h"
-#include "tests/support/window.h"
-#include "ui/controls.h"
-#include "workspace/files.h"
+#include "system/files.h"
+#include "toolkit/controls.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/pages.h"
+#include "tests/support/window.h"
 
 namespace {
 
@@ -30,10 +31,9 @@ Files OutsideTheAlbum(const std::string& root, const std::string& album) {
 
 std::string PageNaming(const std::string& name) {
   return "<HTML>\r\n<!--A-HYY-->\r\n"
-         "body {background-image:url('" + name + "')}\r\n"
-         "<!---I01--><A href=\"a.jpg\" TARGET=\"_blank\"><IMG SRC=\"1a.jpg\" HEIGHT=120></A>\r\n"
-         "<!---I02--><A href=\"" + name + "\" TARGET=\"_blank\"><IMG SRC=\"1" + name +
-         "\" HEIGHT=120></A>\r\n"
+         "body {background-image:url('" + name + "')}\r\n" +
+         testpages::PictureLine("01", "a.jpg") + "\r\n" +
+         testpages::PictureLine("02", name) + "\r\n"
          "<!---T01--><P>1. first</P>\r\n"
          "<!---T02--><P>2. hostile</P>\r\n</BODY>\r\n</HTML>\r\n";
 }

@@ -13,7 +13,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "imaging/picture.h"
+#include "imaging/codecs.h"
 #include "tests/support/fixtures.h"
 
 namespace {

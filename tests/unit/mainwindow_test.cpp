@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "tests/support/window.h"
-#include "ui/controls.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit_qt.h"
 #include "ui/mainwindow.h"
-#include "ui/toolkit_qt.h"
+#include "tests/support/window.h"
 
 namespace {
 

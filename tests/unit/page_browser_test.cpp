@@ -6,13 +6,14 @@
 #include <set>
 #include <sstream>
 
+#include "system/text.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
+#include "workspace/scan.h"
+#include "workspace/workspace.h"
 #include "tests/support/album.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/window.h"
-#include "ui/controls.h"
-#include "ui/toolkit.h"
-#include "workspace/scan.h"
-#include "workspace/workspace.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 
 #include "app/startup.h"
 #include "page/reader.h"
+#include "system/files.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
+#include "workspace/scan.h"
+#include "workspace/workspace.h"
 #include "tests/support/album.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/window.h"
-#include "ui/controls.h"
-#include "ui/toolkit.h"
-#include "workspace/files.h"
-#include "workspace/scan.h"
-#include "workspace/workspace.h"
 
 namespace {
 

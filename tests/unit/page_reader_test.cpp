@@ -4,16 +4,19 @@
 
 #include "app/startup.h"
 #include "page/reader.h"
-#include "tests/support/album.h"
-#include "tests/support/fixtures.h"
-#include "tests/support/window.h"
-#include "ui/controls.h"
-#include "ui/toolkit.h"
-#include "workspace/files.h"
+#include "system/files.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "tests/support/album.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/pages.h"
+#include "tests/support/window.h"
 
 namespace {
+
+using namespace testpages;
 
 TEST(ReadStyleLine, FontSpecificationAndColourOfAStyleLine) {
   struct Case {
@@ -147,52 +150,12 @@ TEST_F(PageReaderTest, APageSavedWithStartUpValuesComesBackAndSavesAgain) {
 
   // Saved again: the same page but for one blank after each break of the page text.
   const std::string expected =
-      "<HTML>\r\n"
-      "<HEAD><META NAME=\"ROBOTS\" CONTENT=\"NOINDEX, NOFOLLOW\">\r\n"
-      "<!--A-HYY-->\r\n"
-      "<TITLE>Picture page</TITLE>\r\n"
-      "<STYLE type=\"text/css\">\r\n"
-      "H1 {font-family: Arial,sans-serif; font-size: 30pt; color: #000000; font-style: italic; font-weight: bold;}\r\n"
-      "H2 {font-family: Arial,sans-serif; font-size: 14pt; color: #000000;}\r\n"
-      "P  {font-family: Arial,sans-serif; font-size: 10pt; color: #000000;}\r\n"
-      "H3 {font-family: Arial, sans-serif; font-size: 9; color: #000000}\r\n"
-      "body {background-color:#000000}\r\n"
-      "</STYLE>\r\n"
-      "</HEAD>\r\n"
-      "<!--D--><H1>My pictures!</H1>\r\n"
-      "<!--E--><H2>Welcome to my picture album.<BR> <BR>   Last modified: 31st February 2010<BR> <BR>   Best viewed at 1024 x 768\r\n"
-      "<BR><BR>\r\n"
-      "Click on an image for a larger view.</H2>\r\n"
-      "<BR><BR>\r\n"
-      "<TABLE WIDTH=200 CELLSPACING=20 BORDER=0>\r\n"
-      "<TR>\r\n"
-      "<TD>\r\n"
-      "<!---I01--><A href=\"a.jpg\" TARGET=\"_blank\"><IMG SRC=\"1a.jpg\" HEIGHT=120 BORDER=0></A>\r\n"
-      "</TD>\r\n"
-      "<TD>\r\n"
-      "<!---I02--><A href=\"b.jpg\" TARGET=\"_blank\"><IMG SRC=\"1b.jpg\" HEIGHT=120 BORDER=0></A>\r\n"
-      "</TD>\r\n"
-      "<TR>\r\n"
-      "<TD>\r\n"
-      "<!---T01--><P>1. Sun</P>\r\n"
-      "</TD>\r\n"
-      "<TD>\r\n"
-      "<!---T02--><P>2. Sea</P>\r\n"
-      "</TD>\r\n"
-      "<TD>\r\n"
-      "\r\n"
-      "</TD>\r\n"
-      "<TD>\r\n"
-      "\r\n"
-      "</TD>\r\n"
-      "</TR>\r\n"
-      "<TR><TD><BR></TD></TR>\r\n"
-      "</TABLE>\r\n"
-      "<!--Album page set with Quorel from Marvane Services.-->\r\n"
-      "<BR>\r\n"
-      "<H3>This page was set using Quorel softare from Marvane Services</H3>\r\n"
-      "</BODY>\r\n"
-      "</HTML>\r\n";
+      Head("HYY", "body {background-color:#000000}",
+           "Welcome to my picture album.<BR> <BR>   Last modified: 31st February 2010<BR> <BR>"
+           "   Best viewed at 1024 x 768") +
+      kGridStart + GridCell("01", "a.jpg") + GridCell("02", "b.jpg") + "<TR>\r\n" +
+      CaptionCell("01", "1. Sun") + CaptionCell("02", "2. Sea") + kEmptyCell + kEmptyCell +
+      "</TR>\r\n" + kSpacer + kTail;
   EXPECT_EQ(Save(), expected);
 }
 

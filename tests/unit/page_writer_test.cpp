@@ -6,65 +6,18 @@
 
 #include <vector>
 
-#include "tests/support/fixtures.h"
-#include "tests/support/window.h"
-#include "ui/controls.h"
-#include "ui/toolkit.h"
-#include "workspace/files.h"
+#include "system/files.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/pages.h"
+#include "tests/support/window.h"
 
 namespace {
 
-std::string Head(const std::string& settings = "HYY",
-                 const std::string& background = "body {background-color:#000000}") {
-  return "<HTML>\r\n"
-         "<HEAD><META NAME=\"ROBOTS\" CONTENT=\"NOINDEX, NOFOLLOW\">\r\n"
-         "<!--A-" + settings + "-->\r\n"
-         "<TITLE>Picture page</TITLE>\r\n"
-         "<STYLE type=\"text/css\">\r\n"
-         "H1 {font-family: Arial,sans-serif; font-size: 30pt; color: #000000; font-style: italic; font-weight: bold;}\r\n"
-         "H2 {font-family: Arial,sans-serif; font-size: 14pt; color: #000000;}\r\n"
-         "P  {font-family: Arial,sans-serif; font-size: 10pt; color: #000000;}\r\n"
-         "H3 {font-family: Arial, sans-serif; font-size: 9; color: #000000}\r\n" +
-         background + "\r\n"
-         "</STYLE>\r\n"
-         "</HEAD>\r\n"
-         "<!--D--><H1>My pictures!</H1>\r\n"
-         "<!--E--><H2>Welcome to my picture album.<BR><BR>  Last modified: 31st February 2010<BR><BR>  Best viewed at 1024 x 768\r\n"
-         "<BR><BR>\r\n"
-         "Click on an image for a larger view.</H2>\r\n"
-         "<BR><BR>\r\n";
-}
-
-const std::string kTail =
-    "</TABLE>\r\n"
-    "<!--Album page set with Quorel from Marvane Services.-->\r\n"
-    "<BR>\r\n"
-    "<H3>This page was set using Quorel softare from Marvane Services</H3>\r\n"
-    "</BODY>\r\n"
-    "</HTML>\r\n";
-
-const std::string kTailWithoutCredit =
-    "</TABLE>\r\n"
-    "<!--Album page set with Quorel from Marvane Services.-->\r\n"
-    "<BR>\r\n"
-    "</BODY>\r\n"
-    "</HTML>\r\n";
-
-const std::string kGridStart = "<TABLE WIDTH=200 CELLSPACING=20 BORDER=0>\r\n<TR>\r\n";
-const std::string kEmptyCell = "<TD>\r\n\r\n</TD>\r\n";
-const std::string kSpacer = "<TR><TD><BR></TD></TR>\r\n";
-
-// One thumbnail cell of the grid; `index` as the page carries it.
-std::string GridCell(const std::string& index, const std::string& name) {
-  return "<TD>\r\n<!---I" + index + "--><A href=\"" + name + "\" TARGET=\"_blank\"><IMG SRC=\"1" +
-         name + "\" HEIGHT=120 BORDER=0></A>\r\n</TD>\r\n";
-}
-
-std::string CaptionCell(const std::string& index, const std::string& text) {
-  return "<TD>\r\n<!---T" + index + "--><P>" + text + "</P>\r\n</TD>\r\n";
-}
+using namespace testpages;
 
 class PageWriterTest : public WindowTest {
  protected:

@@ -16,14 +16,14 @@
 #include <thread>
 #include <vector>
 
-#include "imaging/picture.h"
-#include "imaging/process.h"
-#include "tests/support/album.h"
-#include "tests/support/pictures.h"
-#include "ui/controls.h"
-#include "workspace/files.h"
+#include "imaging/codecs.h"
+#include "process/process.h"
+#include "system/files.h"
+#include "toolkit/controls.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "tests/support/album.h"
+#include "tests/support/pictures.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "imaging/picture.h"
-#include "imaging/process.h"
+#include "imaging/codecs.h"
+#include "process/process.h"
+#include "toolkit/controls.h"
+#include "workspace/scan.h"
 #include "tests/support/album.h"
 #include "tests/support/pictures.h"
-#include "ui/controls.h"
-#include "workspace/scan.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The Process command: sizes, new names, and what a run does to the album folder.
-#include "imaging/process.h"
+#include "process/process.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "imaging/picture.h"
-#include "tests/support/album.h"
-#include "tests/support/pictures.h"
-#include "ui/controls.h"
-#include "ui/toolkit.h"
-#include "workspace/files.h"
+#include "imaging/codecs.h"
+#include "system/files.h"
+#include "system/text.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "tests/support/album.h"
+#include "tests/support/pictures.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The "Set order" window, through real clicks on its controls.
 #include "app/startup.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit_qt.h"
+#include "workspace/workspace.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/window.h"
-#include "ui/controls.h"
-#include "ui/toolkit_qt.h"
-#include "workspace/workspace.h"
 
 namespace {
 

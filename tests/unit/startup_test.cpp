@@ -4,12 +4,12 @@
 
 #include "app/startup.h"
 #include "imaging/picture.h"
-#include "tests/support/fixtures.h"
-#include "tests/support/window.h"
-#include "ui/controls.h"
-#include "ui/toolkit_qt.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit_qt.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/window.h"
 
 namespace {
 

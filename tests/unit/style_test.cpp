@@ -1,6 +1,7 @@
 // Colour texts, break-marked text and the two ways of reading a font specification.
 #include <gtest/gtest.h>
 
+#include "system/text.h"
 #include "workspace/style.h"
 
 namespace {

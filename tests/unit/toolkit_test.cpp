@@ -11,10 +11,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "toolkit/controls.h"
+#include "toolkit/toolkit_qt.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/window.h"
-#include "ui/controls.h"
-#include "ui/toolkit_qt.h"
 
 namespace {
 

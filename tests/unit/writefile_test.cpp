@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "system/files.h"
 #include "tests/support/fixtures.h"
-#include "workspace/files.h"
 
 namespace {
 

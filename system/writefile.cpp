@@ -1,4 +1,4 @@
-// workspace/writefile.cpp - replacing a file whole, never leaving half of it.
+// system/writefile.cpp - replacing a file whole, never leaving half of it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "workspace/files.h"
+#include "system/files.h"
 
 // Read-only query of the umask: the call has to set it to learn it.
 static mode_t ModeForNewFile() {
@@ -18,9 +18,8 @@ static mode_t ModeForNewFile() {
 
 // The temporary lives in the target's folder so that rename() stays within one file system.
 static std::string TemporaryPattern(const std::string& path) {
-  size_t cut = path.rfind('/');
-  std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  std::string folder, name;
+  SplitPath(path, folder, name);
   if (name.size() > 200) name.resize(200);  // room for the marks within NAME_MAX
   return folder + "." + name + ".XXXXXX";
 }
@@ -34,9 +33,9 @@ static bool FinishFile(FILE* file, bool written) {
 
 // The rename itself reaches the disk only when the folder is synced too.
 static void SyncFolderOf(const std::string& path) {
-  size_t cut = path.rfind('/');
-  std::string folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut + 1);
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  std::string folder, name;
+  SplitPath(path, folder, name);
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
   fsync(fd);
   close(fd);

@@ -1,4 +1,4 @@
-#include "workspace/files.h"
+#include "system/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,19 +9,17 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "workspace/workspace.h"
+#include "system/text.h"
 
 namespace {
-
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Names compare as a case-insensitive file system orders them; byte order breaks ties
 // so that names differing only in case keep a stable order.
 bool NameBefore(const std::string& a, const std::string& b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; i++) {
-    unsigned char x = static_cast<unsigned char>(FoldCase(a[i]));
-    unsigned char y = static_cast<unsigned char>(FoldCase(b[i]));
+    unsigned char x = static_cast<unsigned char>(UpperCaseLetter(a[i]));
+    unsigned char y = static_cast<unsigned char>(UpperCaseLetter(b[i]));
     if (x != y) return x < y;
   }
   if (a.size() != b.size()) return a.size() < b.size();
@@ -36,7 +34,7 @@ bool MatchFrom(const std::string& p, size_t pi, const std::string& s, size_t si)
       return false;
     }
     if (si >= s.size()) return false;
-    if (p[pi] != '?' && FoldCase(p[pi]) != FoldCase(s[si])) return false;
+    if (p[pi] != '?' && UpperCaseLetter(p[pi]) != UpperCaseLetter(s[si])) return false;
     pi++;
     si++;
   }
@@ -61,13 +59,13 @@ bool NameTakenIgnoringCase(const std::string& folder, const std::string& name,
   return taken;
 }
 
-}  // namespace
-
 bool MatchWildcard(const std::string& pattern, const std::string& name) {
   // "*.*" stands for every name, also one without a dot.
   if (pattern == "*.*") return true;
   return MatchFrom(pattern, 0, name, 0);
 }
+
+}  // namespace
 
 bool ListFolder(const std::string& folder, const std::string& pattern,
                 std::vector<std::string>& names) {

@@ -1,4 +1,4 @@
-// ui/toolkit.h - numbered windows and controls, one event queue and the modal choosers.
+// toolkit/toolkit.h - numbered windows and controls, one event queue and the modal choosers.
 // The rest of the tool sees the windowing toolkit only through these procedures.
 //
 // Operations:

@@ -1,18 +1,18 @@
-// imaging/process.cpp - the Process command.
+// process/process.cpp - the Process command.
 //
 // Every write goes through SavePictureJpeg, which replaces a file only once its new JPEG
 // is complete, and every rename refuses to replace a file; so a failure or a kill at any
 // moment leaves each picture either as it was or wholly rewritten. Names come from the
 // picture list, which a hand-written page can fill with anything: a name that is not a
 // bare file name is never turned into a path.
-#include "imaging/process.h"
+#include "process/process.h"
 
 #include <climits>
 
 #include "imaging/picture.h"
-#include "ui/controls.h"
-#include "ui/toolkit.h"
-#include "workspace/files.h"
+#include "system/files.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
 
@@ -47,7 +47,8 @@ bool LoadPictureAtHeight(const std::string& name, int target) {
   return PictureWidth() == size.width && PictureHeight() == size.height;
 }
 
-bool ScaleToHeight(int index, int target) { return LoadPictureAtHeight(EntryName(index), target); }
+// Loads the entry's picture, scaled to the target height.
+static bool ScaleToHeight(int index, int target) { return LoadPictureAtHeight(EntryName(index), target); }
 
 static void ShowInPreview() {
   ScalePicture(PreviewWidth, PreviewHeight);

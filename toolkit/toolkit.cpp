@@ -1,4 +1,4 @@
-#include "ui/toolkit.h"
+#include "toolkit/toolkit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -22,8 +22,8 @@
 #include <deque>
 #include <map>
 
-#include "ui/toolkit_qt.h"
-#include "workspace/workspace.h"
+#include "system/text.h"
+#include "toolkit/toolkit_qt.h"
 
 namespace {
 
@@ -149,10 +149,19 @@ void DestroyControl(int control) {
   controls.erase(it);
 }
 
+bool IsWindowNumber(int window) { return window == 0 || window == 1; }
+
+// The open window of that number; null for another number or a window that is not open.
+ToolWindow* WindowOf(int window) { return IsWindowNumber(window) ? windows[window] : nullptr; }
+
+// A new control of kind W on the window, replacing any control of that number; null when
+// the window is not open.
 template <class W>
-W* Place(int window, int control, Box box, Kind kind, W* widget) {
+W* Place(int window, int control, Box box, Kind kind) {
+  ToolWindow* w = WindowOf(window);
+  if (!w) return nullptr;
   DestroyControl(control);
-  ToolWindow* w = windows[window];
+  W* widget = new W;
   widget->setParent(w->content);
   widget->setGeometry(box.x, box.y, box.w, box.h);
   widget->setProperty("control", control);
@@ -191,7 +200,7 @@ QString ToQt(const std::string& text) {
 
 std::string FromQt(const QString& text) { return text.toUtf8().toStdString(); }
 
-QWidget* WindowWidget(int window) { return (window == 0 || window == 1) ? windows[window] : nullptr; }
+QWidget* WindowWidget(int window) { return WindowOf(window); }
 
 QWidget* ControlWidget(int control) {
   ControlRecord* r = Find(control);
@@ -217,7 +226,7 @@ void StopToolkit() {
 // ---- windows
 
 bool OpenWindow(int window, Box box, const std::string& title, WindowStyle style) {
-  if (window != 0 && window != 1) return false;
+  if (!IsWindowNumber(window)) return false;
   CloseWindow(window);
   Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   QWidget* parent = nullptr;
@@ -247,7 +256,7 @@ bool OpenWindow(int window, Box box, const std::string& title, WindowStyle style
 }
 
 void CloseWindow(int window) {
-  if ((window != 0 && window != 1) || !windows[window]) return;
+  if (!WindowOf(window)) return;
   for (auto it = controls.begin(); it != controls.end();) {
     if (it->second.window == window) it = controls.erase(it);
     else ++it;
@@ -263,7 +272,7 @@ void CloseWindow(int window) {
 }
 
 void KeepWindowOnTop(int window) {
-  ToolWindow* w = (window == 0 || window == 1) ? windows[window] : nullptr;
+  ToolWindow* w = WindowOf(window);
   if (!w) return;
   bool visible = w->isVisible();
   w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -271,7 +280,7 @@ void KeepWindowOnTop(int window) {
 }
 
 void EnableWindow(int window, bool enable) {
-  ToolWindow* w = (window == 0 || window == 1) ? windows[window] : nullptr;
+  ToolWindow* w = WindowOf(window);
   if (!w || w->content->isEnabled() == enable) return;
   if (!enable) {
     // Qt forgets the focus of a disabled window; remember it to give it back on enabling.
@@ -288,47 +297,54 @@ void EnableWindow(int window, bool enable) {
 bool WindowIsOpen(int window) { return WindowWidget(window) != nullptr; }
 
 bool WindowIsEnabled(int window) {
-  ToolWindow* w = (window == 0 || window == 1) ? windows[window] : nullptr;
+  ToolWindow* w = WindowOf(window);
   return w && w->content->isEnabled();
 }
 
 // ---- making controls
 
 void MakeFrame(int window, int control, Box box, const std::string& caption) {
-  if (!windows[window]) return;
-  Place(window, control, box, Frame, new QGroupBox(ToQt(caption)))->lower();
+  auto* f = Place<QGroupBox>(window, control, box, Frame);
+  if (!f) return;
+  f->setTitle(ToQt(caption));
+  f->lower();
 }
 
 void MakeButton(int window, int control, Box box, const std::string& caption) {
-  if (!windows[window]) return;
-  auto* b = Place(window, control, box, Button, new QPushButton(ToQt(caption)));
+  auto* b = Place<QPushButton>(window, control, box, Button);
+  if (!b) return;
+  b->setText(ToQt(caption));
   b->setAutoDefault(false);
   QObject::connect(b, &QPushButton::clicked, [control] { Post(control); });
 }
 
 void MakeCheckBox(int window, int control, Box box, const std::string& caption) {
-  if (!windows[window]) return;
-  auto* c = Place(window, control, box, CheckBox, new WholeButton<QCheckBox>(ToQt(caption)));
+  auto* c = Place<WholeButton<QCheckBox>>(window, control, box, CheckBox);
+  if (!c) return;
+  c->setText(ToQt(caption));
   QObject::connect(c, &QCheckBox::clicked, [control] { Post(control); });
 }
 
 void MakeOption(int window, int control, Box box, const std::string& caption, bool startsGroup) {
-  if (!windows[window]) return;
-  auto* o = Place(window, control, box, Option, new WholeButton<QRadioButton>(ToQt(caption)));
+  auto* o = Place<WholeButton<QRadioButton>>(window, control, box, Option);
+  if (!o) return;
+  o->setText(ToQt(caption));
   if (startsGroup || !optionGroup[window]) optionGroup[window] = new QButtonGroup(o->parent());
   optionGroup[window]->addButton(o);
   QObject::connect(o, &QRadioButton::clicked, [control] { Post(control); });
 }
 
 void MakeLabel(int window, int control, Box box, const std::string& text, bool sunken) {
-  if (!windows[window]) return;
-  auto* l = Place(window, control, box, Label, new QLabel(ToQt(text)));
+  auto* l = Place<QLabel>(window, control, box, Label);
+  if (!l) return;
+  l->setText(ToQt(text));
   if (sunken) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 }
 
 void MakeField(int window, int control, Box box, const std::string& text, bool readOnly) {
-  if (!windows[window]) return;
-  auto* f = Place(window, control, box, Field, new QLineEdit(ToQt(text)));
+  auto* f = Place<QLineEdit>(window, control, box, Field);
+  if (!f) return;
+  f->setText(ToQt(text));
   f->setReadOnly(readOnly);
   f->setCursorPosition(0);
   f->installEventFilter(focusWatcher);
@@ -336,16 +352,16 @@ void MakeField(int window, int control, Box box, const std::string& text, bool r
 }
 
 void MakeEditor(int window, int control, Box box, const std::string& text) {
-  if (!windows[window]) return;
-  auto* e = Place(window, control, box, Editor, new QPlainTextEdit);
+  auto* e = Place<QPlainTextEdit>(window, control, box, Editor);
+  if (!e) return;
   e->setLineWrapMode(QPlainTextEdit::NoWrap);
   e->setTabChangesFocus(true);
   SetControlText(control, text);
 }
 
 void MakeListView(int window, int control, Box box) {
-  if (!windows[window]) return;
-  auto* l = Place(window, control, box, ListView, new QListWidget);
+  auto* l = Place<QListWidget>(window, control, box, ListView);
+  if (!l) return;
   l->setSelectionMode(QAbstractItemView::SingleSelection);
   l->viewport()->installEventFilter(listClickWatcher);
   QObject::connect(l, &QListWidget::currentRowChanged, [l, control] {
@@ -356,16 +372,17 @@ void MakeListView(int window, int control, Box box) {
 }
 
 void MakePictureView(int window, int control, Box box) {
-  if (!windows[window]) return;
-  auto* v = Place(window, control, box, PictureView, new QLabel);
+  auto* v = Place<QLabel>(window, control, box, PictureView);
+  if (!v) return;
   v->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   v->setLineWidth(2);
   v->setAlignment(Qt::AlignCenter);
 }
 
 void MakeTrackBar(int window, int control, Box box, int minimum, int maximum) {
-  if (!windows[window]) return;
-  auto* t = Place(window, control, box, TrackBar, new QSlider(Qt::Horizontal));
+  auto* t = Place<QSlider>(window, control, box, TrackBar);
+  if (!t) return;
+  t->setOrientation(Qt::Horizontal);
   t->setRange(minimum, maximum);
   t->setTracking(true);
   QObject::connect(t, &QSlider::valueChanged, [control] { Post(control); });

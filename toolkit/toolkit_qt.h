@@ -1,4 +1,4 @@
-// ui/toolkit_qt.h - the Qt widgets behind numbered windows and controls, for tests that
+// toolkit/toolkit_qt.h - the Qt widgets behind numbered windows and controls, for tests that
 // send real input events to them.
 #pragma once
 #include <QString>

@@ -1,9 +1,8 @@
-// workspace/files.h - the file system as the tool expects it to behave.
+// system/files.h - the file system as the tool expects it to behave.
 //
 // Operations:
 //   ListFolder(folder, pattern, names)  every name matching the wildcard, "." and ".." included,
 //                                       ordered by name compared without regard to case
-//   MatchWildcard(pattern, name)        "*" and "?" with letters compared without regard to case
 //   SplitPath(path, folder, name)       cuts after the last "/" or "\"
 //   RenameNoReplace(from, to)           never replaces a file, also not one named in another case
 //   WriteFileWhole(path, write)         writes beside path, then renames over it when complete
@@ -19,7 +18,6 @@
 
 bool ListFolder(const std::string& folder, const std::string& pattern,
                 std::vector<std::string>& names);
-bool MatchWildcard(const std::string& pattern, const std::string& name);
 void SplitPath(const std::string& path, std::string& folder, std::string& name);
 bool RenameNoReplace(const std::string& from, const std::string& to);
 bool WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write);

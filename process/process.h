@@ -1,9 +1,8 @@
-// imaging/process.h - the Process command: rename, reduce and thumbnail passes over the
+// process/process.h - the Process command: rename, reduce and thumbnail passes over the
 // pictures of the album folder, in place.
 //
 // Operations:
 //   ProcessPictures()                 the Process button: the passes the controls ask for
-//   ScaleToHeight(index, target)      loads the entry's picture, scaled to the target height
 //   LoadPictureAtHeight(name, target) the same for a picture named in the album folder
 //   ScaledSize(width, height, target) the size ScaleToHeight gives a picture of that size
 //   RenameNumber(counter)             the three characters a new name carries
@@ -22,7 +21,6 @@ struct PictureSize {
 };
 
 void ProcessPictures();
-bool ScaleToHeight(int index, int target);
 bool LoadPictureAtHeight(const std::string& name, int target);
 PictureSize ScaledSize(int width, int height, int target);
 std::string RenameNumber(int counter);

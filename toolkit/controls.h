@@ -1,4 +1,4 @@
-// ui/controls.h - control numbers of the main window and of the secondary windows.
+// toolkit/controls.h - control numbers of the main window and of the secondary windows.
 // Secondary windows share numbers: only one of them is open at a time.
 #pragma once
 

@@ -1,0 +1,31 @@
+// imaging/codecs.h - the coders and the scaler on explicit pictures: used by the working
+// picture, and by the tests and benchmarks that drive them without it. Not for other modules.
+//
+// Operations:
+//   DecodeJpegFile(path, out), DecodePngFile(path, out), DecodeBitmapFile(path, out)
+//   EncodeJpegFile(in, path, libjpegQuality)   replaces the file whole
+//   AreaAverage(in, width, height)             every output pixel the mean of the area under it
+//   SizePicture(out, width, height, channels)  pixels for a decoder to fill; false without memory
+#pragma once
+#include <new>
+#include <string>
+
+#include "imaging/picture.h"
+
+bool DecodeJpegFile(const std::string& path, Picture& out);
+bool DecodePngFile(const std::string& path, Picture& out);
+bool DecodeBitmapFile(const std::string& path, Picture& out);
+bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
+Picture AreaAverage(const Picture& in, int width, int height);
+
+inline bool SizePicture(Picture& out, int width, int height, int channels) noexcept {
+  try {
+    out.width = width;
+    out.height = height;
+    out.channels = channels;
+    out.pixels.assign(size_t(width) * height * channels, 0);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
