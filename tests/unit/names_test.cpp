@@ -33,8 +33,8 @@ TEST(TextByCharacters, WidthsAndCutsCountCharactersOfUtf8AndBytesOfOtherText) {
     size_t offsetOf3;
   } cases[] = {
       {"abc.jpg", 7, "abc.jpg ", "jpg", 3},
-      {kHarbour, 19, "\xC3\x86r\xC3\xB8sk\xC3\xB8""b", "jpg", 5},
-      {kTokyo, 10, "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBF\xE3\x83\xAF\xE3\x83\xBC \xE5\xA4\x9C\xE6\x99\xAF",
+      {kHarbour, 19, "\xC3\x86r\xC3\xB8sk\xC3\xB8""bi", "jpg", 5},
+      {kTokyo, 12, "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBF\xE3\x83\xAF\xE3\x83\xBC \xE5\xA4\x9C\xE6\x99\xAF",
        "jpg", 9},
       {"\xC3\xA9", 1, "\xC3\xA9       ", "\xC3\xA9", 2},
       // Text that is not UTF-8 is taken byte by byte, as always.
