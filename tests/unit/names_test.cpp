@@ -169,6 +169,27 @@ TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
   EXPECT_EQ(EntryCaption(ItemText(PictureList, 1)), "Boat" + nbsp + "trip<BR> day two");
   EXPECT_EQ(EntryFileName(ItemText(PictureList, 4)), kHarbour);
 
+  // Set order: every long name loads in its preview; the Japanese picture moves to the front.
+  Click(SetOrderButton);
+  ASSERT_TRUE(Pump());
+  for (int row = 0; row < 6; row++) {
+    ClickItem(OrderList, row);
+    ASSERT_TRUE(Pump());
+    EXPECT_NE(ShownPicture(SelectedPreview), nullptr) << row;
+  }
+  Click(CutButton);
+  ASSERT_TRUE(Pump());
+  ClickItem(OrderList, 0);
+  ASSERT_TRUE(Pump());
+  Click(PasteButton);
+  ASSERT_TRUE(Pump());
+  Click(OkButton);
+  ASSERT_TRUE(Pump());
+  ASSERT_TRUE(answers.messages.empty()) << answers.messages.front();
+  EXPECT_EQ(EntryNames(PictureList),
+            (Names{kTokyo, "IMG_20240612_183015.jpg", "my boat.jpg", "PXL_20240613_091522843.jpg",
+                   "Screenshot_20240614-101010.png", kHarbour}));
+
   ChooseProcessOptions(false, Reduce480Option, true);
   PressProcess();
   for (const std::string& name : pictures) {
@@ -191,8 +212,8 @@ TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
       << page.substr(0, 300);
   Names saved = MarkedLines("album.html");
   ASSERT_EQ(saved.size(), 12u);
-  EXPECT_EQ(saved[8], testpages::PictureLine("05", kHarbour));
-  EXPECT_EQ(saved[10], testpages::CaptionLine("05", "5. Havn ved " + nbsp + "aften"));
+  EXPECT_EQ(saved[9], testpages::PictureLine("06", kHarbour));
+  EXPECT_EQ(saved[11], testpages::CaptionLine("06", "6. Havn ved " + nbsp + "aften"));
 
   Names entries = ListItems(PictureList);
   ASSERT_TRUE(RestartTool());

@@ -76,9 +76,11 @@ TEST_F(ToolkitTest, AnEventEqualToTheLastWaitingOneIsDropped) {
 }
 
 TEST_F(ToolkitTest, ListViewTextSelectsTheFirstItemEqualIgnoringCase) {
-  for (const char* item : {"sky.jpg", "Sky.JPG", "stone.bmp"}) AddItem(BackgroundList, -1, item);
+  for (const char* item : {"sky.jpg", "Sky.JPG", "stone.bmp", "\xC3\xA9t\xC3\xA9.jpg"})
+    AddItem(BackgroundList, -1, item);
   struct Case { const char* text; int selected; } cases[] = {
-      {"SKY.JPG", 0}, {"stone.bmp", 2}, {"sky", -1}, {"", -1}, {"sky.jpg ", -1}};
+      {"SKY.JPG", 0}, {"stone.bmp", 2}, {"sky", -1}, {"", -1}, {"sky.jpg ", -1},
+      {"\xC3\x89T\xC3\x89.JPG", 3}};
   for (const Case& c : cases) {
     SetControlText(BackgroundList, c.text);
     EXPECT_EQ(ControlState(BackgroundList), c.selected) << c.text;
