@@ -5,6 +5,7 @@
 //   DecodeJpegFile(path, out), DecodePngFile(path, out), DecodeBitmapFile(path, out)
 //   EncodeJpegFile(in, path, libjpegQuality)   replaces the file whole
 //   AreaAverage(in, width, height)             every output pixel the mean of the area under it
+//   TurnUpright(picture)                       turned as its orientation says; false without memory
 //   SizePicture(out, width, height, channels)  pixels for a decoder to fill; false without memory
 #pragma once
 #include <new>
@@ -17,6 +18,7 @@ bool DecodePngFile(const std::string& path, Picture& out);
 bool DecodeBitmapFile(const std::string& path, Picture& out);
 bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
 Picture AreaAverage(const Picture& in, int width, int height);
+bool TurnUpright(Picture& picture) noexcept;
 
 inline bool SizePicture(Picture& out, int width, int height, int channels) noexcept {
   try {

@@ -1,11 +1,14 @@
 // imaging/jpeg.cpp - JPEG reading and writing through libjpeg.
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include "imaging/codecs.h"
+#include "imaging/exif.h"
 #include "system/files.h"
 
 namespace {
@@ -67,12 +70,35 @@ static J_COLOR_SPACE ChooseOutputSpace(J_COLOR_SPACE stored) {
   return JCS_RGB;
 }
 
+// The orientation from the first EXIF block among the APP1 markers, and the colour profile
+// (which may span several APP2 markers); neither is required, and a damaged one is left out.
+static void ReadJpegMetadata(jpeg_decompress_struct& cinfo, Picture& out) {
+  static const char exifMark[] = "Exif\0";  // with the string's own end: "Exif", two zero bytes
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 || std::memcmp(m->data, exifMark, 6) != 0)
+      continue;
+    out.orientation = ExifOrientation(m->data + 6, m->data_length - 6);
+    break;
+  }
+  JOCTET* profile = nullptr;
+  unsigned int length = 0;
+  if (jpeg_read_icc_profile(&cinfo, &profile, &length) && profile) {
+    try {
+      out.colourProfile.assign(profile, profile + length);
+    } catch (const std::bad_alloc&) {
+      out.colourProfile.clear();  // the colours are kept as stored: better than no picture
+    }
+  }
+  std::free(profile);
+}
+
 // Any failure leaves through the error manager's jump.
 static void ReadJpeg(jpeg_decompress_struct& cinfo, Picture& out) {
   j_common_ptr common = reinterpret_cast<j_common_ptr>(&cinfo);
   jpeg_read_header(&cinfo, TRUE);
   if (int64_t(cinfo.image_width) * cinfo.image_height > MaxPicturePixels)
     FailJpeg(common, JERR_IMAGE_TOO_BIG);
+  ReadJpegMetadata(cinfo, out);
   cinfo.out_color_space = ChooseOutputSpace(cinfo.jpeg_color_space);
   jpeg_start_decompress(&cinfo);
   int width = int(cinfo.output_width);
@@ -110,6 +136,8 @@ bool DecodeJpegFile(const std::string& path, Picture& out) {
   jpeg_create_decompress(&cinfo);
   cinfo.progress = &progress;
   jpeg_stdio_src(&cinfo, file);
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
   ReadJpeg(cinfo, out);
   jpeg_destroy_decompress(&cinfo);
   std::fclose(file);
@@ -141,6 +169,10 @@ static bool WriteJpeg(const Picture& in, FILE* file, int quality) {
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, FALSE);
   jpeg_start_compress(&cinfo, TRUE);
+  // The colour profile keeps the colours the camera meant; nothing else of the source's
+  // metadata (orientation, place, camera) is written.
+  if (!in.colourProfile.empty())
+    jpeg_write_icc_profile(&cinfo, in.colourProfile.data(), unsigned(in.colourProfile.size()));
   JSAMPARRAY blended = nullptr;
   if (in.channels == 4)
     blended = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,

@@ -29,6 +29,14 @@ static std::string ReadFileHead(const std::string& path) {
   return head;
 }
 
+// Pictures are held and written as red, green and blue, so only a profile for RGB data still
+// describes them; a grey or CMYK one would mislead the browser.
+static void KeepOnlyRgbProfile(Picture& picture) {
+  const std::vector<uint8_t>& p = picture.colourProfile;
+  bool rgb = p.size() >= 132 && p[16] == 'R' && p[17] == 'G' && p[18] == 'B' && p[19] == ' ';
+  if (!rgb) picture.colourProfile.clear();
+}
+
 bool LoadPicture(const std::string& path) {
   WorkingPicture.reset();
   std::string head = ReadFileHead(path);
@@ -40,8 +48,12 @@ bool LoadPicture(const std::string& path) {
     loaded = DecodeJpegFile(path, *picture);
   else if (FileStartsWith(head, "\x89PNG\r\n\x1A\n", 8))
     loaded = DecodePngFile(path, *picture);
-  if (loaded) WorkingPicture = picture;
-  return loaded;
+  // Every use of the pixels (previews, reduced pictures, thumbnails, sizes) sees them upright.
+  if (loaded) loaded = TurnUpright(*picture);
+  if (!loaded) return false;
+  KeepOnlyRgbProfile(*picture);
+  WorkingPicture = picture;
+  return true;
 }
 
 int PictureWidth() { return WorkingPicture ? WorkingPicture->width : 0; }
@@ -53,7 +65,9 @@ void ScalePicture(int width, int height) {
   if (width == WorkingPicture->width && height == WorkingPicture->height) return;
   if (int64_t(width) * height > MaxPicturePixels) return;
   try {
-    WorkingPicture = std::make_shared<Picture>(AreaAverage(*WorkingPicture, width, height));
+    auto scaled = std::make_shared<Picture>(AreaAverage(*WorkingPicture, width, height));
+    scaled->colourProfile = WorkingPicture->colourProfile;
+    WorkingPicture = scaled;
   } catch (const std::bad_alloc&) {
     // Too large for the memory at hand: the picture stays as it was, which callers can see.
   }

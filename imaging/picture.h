@@ -2,12 +2,14 @@
 //
 // Operations:
 //   StartImageServices()            makes the JPEG writer, JPEG reader and PNG reader ready
-//   LoadPicture(path)               reads a BMP, JPEG or PNG file, found by content
+//   LoadPicture(path)               reads a BMP, JPEG or PNG file, found by content, and turns
+//                                   it upright as its EXIF orientation says
 //   PictureWidth(), PictureHeight() size of the working picture, 0 when empty
 //   ScalePicture(w, h)              area-averages to exactly w x h, alpha kept; a side below 1
 //                                   or more than MaxPicturePixels in all changes nothing
 //   PictureHandle()                 what a picture view shows; null when empty
-//   SavePictureJpeg(path, quality)  writes JPEG at quality 10 x q, replacing the file whole
+//   SavePictureJpeg(path, quality)  writes JPEG at quality 10 x q, replacing the file whole;
+//                                   the colour profile goes with it, no other metadata
 //
 // The codecs and the scaler on explicit pictures are in imaging/codecs.h, inside imaging/.
 #pragma once
@@ -21,6 +23,8 @@ struct Picture {
   int height = 0;
   int channels = 3;               // 3: RGB, 4: RGBA (straight alpha)
   std::vector<uint8_t> pixels;    // rows top to bottom, no padding
+  int orientation = 1;            // EXIF orientation as read from the file; 1 once upright
+  std::vector<uint8_t> colourProfile;  // the embedded ICC profile; empty when there is none
 };
 
 using PictureRef = std::shared_ptr<const Picture>;

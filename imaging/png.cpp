@@ -1,10 +1,12 @@
 // imaging/png.cpp - PNG reading through libpng.
 #include <csetjmp>
 #include <cstdio>
+#include <new>
 
 #include <png.h>
 
 #include "imaging/codecs.h"
+#include "imaging/exif.h"
 #include "system/files.h"
 
 // libpng's own handlers print to stderr.
@@ -21,6 +23,26 @@ static void AskForRgb(png_structp png, png_infop info) {
     png_set_expand_gray_1_2_4_to_8(png);
   if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
   if (!(type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+}
+
+// The orientation of an eXIf chunk and the colour profile of an iCCP chunk, when present.
+// libpng has checked both chunks' framing; an eXIf chunk may also follow the pixels.
+static void ReadPngMetadata(png_structp png, png_infop info, Picture& out) {
+  png_uint_32 exifLength = 0;
+  png_bytep exif = nullptr;
+  if (png_get_eXIf_1(png, info, &exifLength, &exif) && exif)
+    out.orientation = ExifOrientation(exif, exifLength);
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 profileLength = 0;
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &profileLength) && profile) {
+    try {
+      out.colourProfile.assign(profile, profile + profileLength);
+    } catch (const std::bad_alloc&) {
+      out.colourProfile.clear();  // the colours are kept as stored: better than no picture
+    }
+  }
 }
 
 static bool ReadPng(FILE* file, Picture& out) {
@@ -51,7 +73,8 @@ static bool ReadPng(FILE* file, Picture& out) {
   size_t stride = size_t(width) * channels;
   for (int pass = 0; pass < passes; ++pass)
     for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, &out.pixels[y * stride], nullptr);
-  png_read_end(png, nullptr);
+  png_read_end(png, info);
+  ReadPngMetadata(png, info, out);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }

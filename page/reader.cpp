@@ -107,9 +107,27 @@ void ReadSettings(const std::string& line) {
 // taken goes nowhere rather than to the picture after it.
 using PictureLineEntries = std::vector<int>;
 
-void ReadPictureLine(const std::string& line, PictureLineEntries& entries) {
+// The file name a picture line links to.
+std::string PictureLineName(const std::string& line) {
   size_t href = line.find("href");
-  std::string name = href == std::string::npos ? "" : Between(line, href + 6, "\"");
+  return href == std::string::npos ? "" : Between(line, href + 6, "\"");
+}
+
+bool IsPictureLine(const std::string& line) { return LineMarker(line) == LineMarker(PictureStart); }
+
+// The name column is made as wide as the longest name the page lists before any entry is
+// built, so that every entry splits back into its whole name and its caption.
+void FitNameColumnToPage(const std::vector<std::string>& lines) {
+  std::vector<std::string> names;
+  for (const std::string& line : lines) {
+    std::string name = IsPictureLine(line) ? PictureLineName(line) : "";
+    if (IsBareFileName(name)) names.push_back(name);
+  }
+  FitNameColumn(names);
+}
+
+void ReadPictureLine(const std::string& line, PictureLineEntries& entries) {
+  std::string name = PictureLineName(line);
   if (!IsBareFileName(name)) {
     entries.push_back(-1);
     return;
@@ -192,6 +210,8 @@ void ReadAlbumPage() {
   char buffer[65536];
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
   fclose(in);
+  std::vector<std::string> lines = SplitLines(text);
+  FitNameColumnToPage(lines);
   PictureLineEntries entries;
-  for (const std::string& line : SplitLines(text)) ReadLine(line, entries);
+  for (const std::string& line : lines) ReadLine(line, entries);
 }

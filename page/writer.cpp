@@ -173,6 +173,20 @@ struct AssembledPage {
   BackgroundPlan background;
 };
 
+// A page holding UTF-8 text says so, so that a browser shows it and follows its links as
+// written whatever its default encoding; a page of plain ASCII stays as it always was, and
+// text that is not UTF-8 is left for the browser to take as it will.
+void DeclareUtf8(std::string& page) {
+  static const std::string declaration =
+      "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">";
+  bool ascii = true;
+  for (unsigned char c : page) ascii = ascii && c < 0x80;
+  if (ascii || !IsUtf8(page)) return;
+  // After "<HTML>" and the line that "<HEAD>" opens with the robots element.
+  size_t afterHead = page.find("\r\n", page.find("\r\n") + 2) + 2;
+  page.insert(afterHead, declaration + "\r\n");
+}
+
 AssembledPage AssemblePage() {
   AssembledPage assembled;
   std::string& page = assembled.text;
@@ -207,6 +221,7 @@ AssembledPage AssemblePage() {
   if (credit) Line(page, "<H3>This page was set using Quorel softare from Marvane Services</H3>");
   Line(page, "</BODY>");
   Line(page, "</HTML>");
+  DeclareUtf8(page);
   return assembled;
 }
 

@@ -11,6 +11,7 @@
 
 #include "imaging/picture.h"
 #include "system/files.h"
+#include "system/text.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
 #include "workspace/scan.h"
@@ -35,7 +36,7 @@ std::string RenameNumber(int counter) {
 }
 
 std::string NumberedName(const std::string& prefix, int counter, const std::string& name) {
-  std::string extension = name.size() <= 3 ? name : name.substr(name.size() - 3);
+  std::string extension = LastCharacters(name, 3);
   return prefix + RenameNumber(counter) + "." + extension;
 }
 

@@ -16,25 +16,23 @@ namespace {
 // Names compare as a case-insensitive file system orders them; byte order breaks ties
 // so that names differing only in case keep a stable order.
 bool NameBefore(const std::string& a, const std::string& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; i++) {
-    unsigned char x = static_cast<unsigned char>(UpperCaseLetter(a[i]));
-    unsigned char y = static_cast<unsigned char>(UpperCaseLetter(b[i]));
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
+  std::string x = UpperCase(a), y = UpperCase(b);
+  if (x != y) return x < y;
   return a < b;
 }
 
-bool MatchFrom(const std::string& p, size_t pi, const std::string& s, size_t si) {
+// Pattern and name as characters, letter case folded.
+using Characters = std::vector<std::string>;
+
+bool MatchFrom(const Characters& p, size_t pi, const Characters& s, size_t si) {
   while (pi < p.size()) {
-    if (p[pi] == '*') {
+    if (p[pi] == "*") {
       for (size_t k = si; k <= s.size(); k++)
         if (MatchFrom(p, pi + 1, s, k)) return true;
       return false;
     }
     if (si >= s.size()) return false;
-    if (p[pi] != '?' && UpperCaseLetter(p[pi]) != UpperCaseLetter(s[si])) return false;
+    if (p[pi] != "?" && p[pi] != s[si]) return false;
     pi++;
     si++;
   }
@@ -62,7 +60,7 @@ bool NameTakenIgnoringCase(const std::string& folder, const std::string& name,
 bool MatchWildcard(const std::string& pattern, const std::string& name) {
   // "*.*" stands for every name, also one without a dot.
   if (pattern == "*.*") return true;
-  return MatchFrom(pattern, 0, name, 0);
+  return MatchFrom(SplitCharacters(UpperCase(pattern)), 0, SplitCharacters(UpperCase(name)), 0);
 }
 
 }  // namespace

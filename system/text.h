@@ -1,17 +1,32 @@
-// system/text.h - text helpers shared by every layer. Letter case is folded for ASCII letters
-// only, here and nowhere else.
+// system/text.h - text helpers shared by every layer. Text is taken as UTF-8 when it is valid
+// UTF-8, and byte by byte otherwise: widths, cuts and letter case follow that one rule, here
+// and nowhere else.
 //
 // Operations:
-//   TrimBlanks(text)          removes blanks (character 32 only) at both ends
-//   FitText(text, width)      pads with blanks on the right or cuts to width
-//   UpperCaseLetter(c)        an ASCII letter in upper case, any other byte as it is
-//   UpperCase(text)           every ASCII letter in upper case
-//   SameIgnoringCase(a, b)    equal but for the case of ASCII letters
+//   TrimBlanks(text)            removes blanks (character 32 only) at both ends
+//   IsUtf8(text)                valid UTF-8 (ASCII included)
+//   TextWidth(text)             characters of UTF-8 text, bytes of any other text
+//   FitText(text, width)        pads with blanks on the right or cuts to width, never inside
+//                               a character
+//   LastCharacters(text, n)     the last n characters (all of a shorter text)
+//   ColumnOffset(text, columns) the byte where the given number of leading columns ends: by
+//                               characters while they are valid UTF-8, by bytes otherwise
+//   SplitCharacters(text)       one piece per character (per byte for text that is not UTF-8)
+//   UpperCaseLetter(c)          an ASCII letter in upper case, any other byte as it is
+//   UpperCase(text)             every letter in upper case: ASCII letters always, the letters
+//                               of every script in UTF-8 text
+//   SameIgnoringCase(a, b)      equal but for the case of letters
 #pragma once
 #include <string>
+#include <vector>
 
 std::string TrimBlanks(const std::string& text);
+bool IsUtf8(const std::string& text);
+size_t TextWidth(const std::string& text);
 std::string FitText(const std::string& text, size_t width);
+std::string LastCharacters(const std::string& text, size_t n);
+size_t ColumnOffset(const std::string& text, size_t columns);
+std::vector<std::string> SplitCharacters(const std::string& text);
 char UpperCaseLetter(char c);
 std::string UpperCase(std::string text);
 bool SameIgnoringCase(const std::string& a, const std::string& b);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <deque>
 #include <map>
 
@@ -80,6 +82,64 @@ class ChooserDialog : public QFileDialog {
     QStringList files = selectedFiles();
     if (!files.isEmpty() && !QFileInfo(files.first()).dir().exists()) return;
     QFileDialog::accept();
+  }
+};
+
+// The editor hands its text back as typed. Qt's plain-text view of a document turns a no-break
+// space into a blank and the Unicode line and paragraph separators into line ends, and its
+// cursor turns a paragraph separator into a new paragraph; so the text is read from the raw
+// paragraphs, and a paragraph separator is kept as a line separator marked as standing for one.
+class TextEditor : public QPlainTextEdit {
+ public:
+  static constexpr int kParagraphSeparatorMark = QTextFormat::UserProperty + 1;
+
+  QString Text() const {
+    QStringList paragraphs;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+      QString paragraph;
+      for (QTextBlock::iterator f = b.begin(); !f.atEnd(); ++f) {
+        QString piece = f.fragment().text();
+        if (f.fragment().charFormat().hasProperty(kParagraphSeparatorMark))
+          piece.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
+        paragraph += piece;
+      }
+      paragraphs << paragraph;
+    }
+    return paragraphs.join(QLatin1String("\r\n"));
+  }
+
+  void SetText(const QString& text) {
+    clear();
+    InsertAsTyped(text);
+    moveCursor(QTextCursor::Start);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!e->text().contains(QChar::ParagraphSeparator)) return QPlainTextEdit::keyPressEvent(e);
+    InsertAsTyped(e->text());
+  }
+  void insertFromMimeData(const QMimeData* source) override {
+    if (!source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+    InsertAsTyped(source->text());
+    ensureCursorVisible();
+  }
+
+ private:
+  // Line ends ("\n") start new paragraphs; a paragraph separator goes in as a marked line
+  // separator, which shows as a line break and reads back as itself.
+  void InsertAsTyped(const QString& text) {
+    QTextCursor cursor = textCursor();
+    QTextCharFormat plain, marked;
+    marked.setProperty(kParagraphSeparatorMark, true);
+    cursor.beginEditBlock();
+    const QStringList pieces = text.split(QChar::ParagraphSeparator);
+    for (qsizetype i = 0; i < pieces.size(); i++) {
+      if (i > 0) cursor.insertText(QString(QChar::LineSeparator), marked);
+      if (!pieces[i].isEmpty()) cursor.insertText(pieces[i], plain);
+    }
+    cursor.endEditBlock();
+    setTextCursor(cursor);
   }
 };
 
@@ -183,12 +243,6 @@ QImage ImageOf(const Picture& p) {
 }
 
 }  // namespace
-
-static bool IsUtf8(const std::string& text) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-  return !utf8.hasError();
-}
 
 QString ToQt(const std::string& text) {
   // Text that is not UTF-8 (pages from elsewhere) is taken as Latin-1 rather than mangled.
@@ -352,7 +406,7 @@ void MakeField(int window, int control, Box box, const std::string& text, bool r
 }
 
 void MakeEditor(int window, int control, Box box, const std::string& text) {
-  auto* e = Place<QPlainTextEdit>(window, control, box, Editor);
+  auto* e = Place<TextEditor>(window, control, box, Editor);
   if (!e) return;
   e->setLineWrapMode(QPlainTextEdit::NoWrap);
   e->setTabChangesFocus(true);
@@ -495,11 +549,7 @@ static QString ShownText(const ControlRecord* r) {
     case Option: return static_cast<QAbstractButton*>(w)->text();
     case Label: return static_cast<QLabel*>(w)->text();
     case Field: return static_cast<QLineEdit*>(w)->text();
-    case Editor: {
-      QString t = static_cast<QPlainTextEdit*>(w)->toPlainText();
-      t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-      return t;
-    }
+    case Editor: return static_cast<TextEditor*>(w)->Text();
     default: return QString();
   }
 }
@@ -532,7 +582,7 @@ void SetControlText(int control, const std::string& text) {
       QString t = ToQt(text);
       t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
       t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-      static_cast<QPlainTextEdit*>(w)->setPlainText(t);
+      static_cast<TextEditor*>(w)->SetText(t);
       break;
     }
     case ListView: {

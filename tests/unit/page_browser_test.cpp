@@ -2,6 +2,7 @@
 // leads to a full picture beside the page, and the background copy is found.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -34,6 +35,11 @@ window.addEventListener('load', function () {
   var probes = [];
   for (var j = 0; j < document.links.length; j++)
     probes.push(['LINK ' + document.links[j].getAttribute('href'), document.links[j].href]);
+  lines.push('CHARSET ' + document.characterSet);
+  lines.push('TITLE ' + document.title);
+  var texts = document.querySelectorAll('h1, h2, p');
+  for (var t = 0; t < texts.length; t++)
+    lines.push('TEXT ' + texts[t].textContent.replace(/[ \r\n]*\n[ \r\n]*/g, ' ').trim());
   var background = /url\("?(.*?)"?\)/.exec(getComputedStyle(document.body).backgroundImage);
   probes.push(['BACKGROUND', background ? background[1] : '']);
   var left = probes.length;
@@ -70,9 +76,12 @@ class PageBrowserTest : public WindowTest {
       // Process writes JPEG data whatever the name says; browsers go by the content.
       ASSERT_TRUE(MakeJpeg(album / name, 640, 480, static_cast<unsigned char>(shade)));
       ASSERT_TRUE(MakeJpeg(album / ("1" + name), 213, 160, static_cast<unsigned char>(shade)));
-      AddItem(PictureList, -1, FitText(name, 30));
       shade += 30;
     }
+    // As the scan lists them: the name column as wide as the longest name.
+    FitNameColumn(pictures);
+    for (const std::string& name : pictures)
+      AddItem(PictureList, -1, FitText(name, std::max<size_t>(30, Workspace.nameColumnWidth)));
     SetControlText(BackgroundList, "sky.jpg");
     ClickItem(BackgroundList, ControlState(BackgroundList));
     ASSERT_TRUE(Pump());
@@ -100,7 +109,13 @@ class PageBrowserTest : public WindowTest {
     }
     std::vector<std::string> lines;
     std::istringstream in(dom.substr(from + 16, to - from - 16));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // The dump serialises the findings as HTML text: undo its escapes.
+    for (std::string line; std::getline(in, line);) {
+      for (const auto& [escape, character] : {std::pair<std::string, std::string>{"&nbsp;", "\xC2\xA0"},
+                                              {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+        for (size_t at; (at = line.find(escape)) != std::string::npos;) line.replace(at, escape.size(), character);
+      lines.push_back(line);
+    }
     return lines;
   }
 
@@ -108,16 +123,20 @@ class PageBrowserTest : public WindowTest {
     Click(SaveButton);
     ASSERT_TRUE(Pump());
     ASSERT_TRUE(FileExists(album / page));
-    std::vector<std::string> found = OpenInBrowser(page);
+    found = OpenInBrowser(page);
+    std::vector<std::string> files;
+    for (const std::string& line : found)
+      if (line.rfind("TEXT ", 0) != 0 && line.rfind("TITLE ", 0) != 0 && line.rfind("CHARSET ", 0) != 0)
+        files.push_back(line);
     std::set<std::string> expected{"BACKGROUND ok"};
     for (const std::string& name : pictures) {
       expected.insert("IMG 1" + name + " ok");
       expected.insert("LINK " + name + " ok");
     }
-    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
-    EXPECT_EQ(found.size(), expected.size());
+    EXPECT_EQ(std::set<std::string>(files.begin(), files.end()), expected);
+    EXPECT_EQ(files.size(), expected.size());
     // The links lead to the full pictures themselves, not to their thumbnails.
-    for (const std::string& line : found) {
+    for (const std::string& line : files) {
       if (line.rfind("LINK ", 0) != 0) continue;
       std::string href = line.substr(5, line.rfind(' ') - 5);
       EXPECT_TRUE(FileExists(album / href)) << href;
@@ -125,10 +144,30 @@ class PageBrowserTest : public WindowTest {
     }
   }
 
+  ::testing::AssertionResult Found(const std::string& line) const {
+    if (std::find(found.begin(), found.end(), line) != found.end()) return ::testing::AssertionSuccess();
+    std::string all;
+    for (const std::string& f : found) all += "\n  " + f;
+    return ::testing::AssertionFailure() << "the browser found:" << all;
+  }
+
   std::string chromium;
   TempFolder album;
-  const std::vector<std::string> pictures{"harbour.jpg", "Tower.JPG", "dusk.png", "meadow.bmp",
-                                          "my boat.jpg"};
+  std::vector<std::string> pictures{"harbour.jpg", "Tower.JPG", "dusk.png", "meadow.bmp",
+                                    "my boat.jpg"};
+  std::vector<std::string> found;  // what the browser made of the page, one line each
+};
+
+// A phone's folder in the user's own languages: long camera names, Nordic and Japanese names,
+// blanks, and texts typed with non-ASCII letters and a no-break space.
+class Utf8PageBrowserTest : public PageBrowserTest {
+ protected:
+  Utf8PageBrowserTest() {
+    pictures = {"IMG_20240612_183015.jpg", "PXL_20240613_091522843.jpg",
+                "Screenshot_20240614-101010.png", "\xC3\x86r\xC3\xB8sk\xC3\xB8""bing havn.jpg",
+                "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBF\xE3\x83\xAF\xE3\x83\xBC \xE5\xA4\x9C\xE6\x99\xAF.jpg",
+                "caf\xC3\xA9 (2).jpg"};
+  }
 };
 
 TEST_F(PageBrowserTest, TheGridShowsEveryThumbnailLinkedToItsPicture) {
@@ -140,6 +179,25 @@ TEST_F(PageBrowserTest, OnePicturePerRowShowsEveryThumbnailLinkedToItsPicture) {
   Click(VerticalOption);
   SetControlText(PageNameField, "rows.html");
   ExpectEveryPictureShownAndLinked("rows.html");
+}
+
+TEST_F(Utf8PageBrowserTest, UnicodeNamesAndTextsShowAsTypedWithEveryThumbnailLinked) {
+  const std::string title = "Sommer p\xC3\xA5 \xC3\x86r\xC3\xB8", heading = "\xE5\xA4\x8F\xE4\xBC\x91\xE3\x81\xBF";
+  const std::string text = "Gr\xC3\xBC\xC3\x9F""e\xC2\xA0""aus K\xC3\xB8""benhavn";
+  SetControlText(PageTitleField, title);
+  SetControlText(PageHeadingField, heading);
+  SetControlText(PageTextEditor, text);
+  std::string entry = MakePictureEntry(pictures[3], "Havn \xE2\x80\x93 aften");
+  RemoveItem(PictureList, 3);
+  AddItem(PictureList, 3, entry);
+  Click(HorizontalOption);
+  SetControlText(PageNameField, "album.html");
+  ExpectEveryPictureShownAndLinked("album.html");
+  EXPECT_TRUE(Found("CHARSET UTF-8"));
+  EXPECT_TRUE(Found("TITLE " + title));
+  EXPECT_TRUE(Found("TEXT " + heading));
+  EXPECT_TRUE(Found("TEXT " + text + " Click on an image for a larger view."));
+  EXPECT_TRUE(Found("TEXT 4. Havn \xE2\x80\x93 aften"));
 }
 
 }  // namespace

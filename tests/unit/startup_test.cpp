@@ -32,19 +32,20 @@ TEST_F(StartUpTest, ScanListsPicturesByExtensionInNameOrderWithoutRegardToCase) 
                    "apple.BMP                     ", "holiday.jpg                   ",
                    "photo.JPG                     ", "photo.Jpg                     ",
                    "photo.jpg                     ", "Zebra.png                     "}));
-  // A 25-character name reads as 20 characters of name and the rest as caption.
-  EXPECT_EQ(EntryFileName(ItemText(PictureList, 1)), "abcdefghijklmnopqrst");
-  EXPECT_EQ(EntryCaption(ItemText(PictureList, 1)), "u.jpg");
+  // A 25-character name widens the name column: it reads back whole, with no caption.
+  EXPECT_EQ(EntryFileName(ItemText(PictureList, 1)), "abcdefghijklmnopqrstu.jpg");
+  EXPECT_EQ(EntryCaption(ItemText(PictureList, 1)), "");
 }
 
-TEST_F(StartUpTest, ScanCutsLongNamesAt30AndReplacesTheWholeList) {
+TEST_F(StartUpTest, ScanKeepsLongNamesWholeAndReplacesTheWholeList) {
   TempFolder album;
   std::string longName = std::string(40, 'n') + ".jpg";
   WriteBytes(album / longName, "x");
   AddItem(PictureList, -1, "old.jpg             caption");
   UseAlbumFolder(album.path());
   ScanPictureFolder();
-  EXPECT_EQ(ListItems(PictureList), Names{std::string(30, 'n')});
+  EXPECT_EQ(ListItems(PictureList), Names{longName});
+  EXPECT_EQ(EntryFileName(ItemText(PictureList, 0)), longName);
 }
 
 TEST_F(StartUpTest, AnEmptyOrMissingFolderGivesAnEmptyList) {
@@ -155,7 +156,7 @@ TEST_F(StartUpTest, AFirstEntryThatCannotBeShownIsReportedWithItsPath) {
   WriteBytes(album / "abcdefghijklmnopqrstuvwxy.jpg", "not really");
   ASSERT_TRUE(StartAlbum(album / "x.jpg"));
   EXPECT_EQ(answers.messages,
-            Names{"Image " + album.path() + "abcdefghijklmnopqrst was not found!"});
+            Names{"Image " + album.path() + "abcdefghijklmnopqrstuvwxy.jpg was not found!"});
   EXPECT_EQ(Workspace.rememberedIndex, -1);
   EXPECT_EQ(ShownPicture(PicturePreview), nullptr);
 }

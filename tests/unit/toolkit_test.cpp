@@ -1,6 +1,8 @@
 // The toolkit layer's semantics where they differ from Qt's defaults, checked with real widgets
 // and real input events.
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -74,9 +76,11 @@ TEST_F(ToolkitTest, AnEventEqualToTheLastWaitingOneIsDropped) {
 }
 
 TEST_F(ToolkitTest, ListViewTextSelectsTheFirstItemEqualIgnoringCase) {
-  for (const char* item : {"sky.jpg", "Sky.JPG", "stone.bmp"}) AddItem(BackgroundList, -1, item);
+  for (const char* item : {"sky.jpg", "Sky.JPG", "stone.bmp", "\xC3\xA9t\xC3\xA9.jpg"})
+    AddItem(BackgroundList, -1, item);
   struct Case { const char* text; int selected; } cases[] = {
-      {"SKY.JPG", 0}, {"stone.bmp", 2}, {"sky", -1}, {"", -1}, {"sky.jpg ", -1}};
+      {"SKY.JPG", 0}, {"stone.bmp", 2}, {"sky", -1}, {"", -1}, {"sky.jpg ", -1},
+      {"\xC3\x89T\xC3\x89.JPG", 3}};
   for (const Case& c : cases) {
     SetControlText(BackgroundList, c.text);
     EXPECT_EQ(ControlState(BackgroundList), c.selected) << c.text;
@@ -182,6 +186,31 @@ TEST_F(ToolkitTest, AReenabledWindowGivesTheFocusBackToTheControlThatHadIt) {
 TEST_F(ToolkitTest, EditorTextHasCrLfLineEnds) {
   SetControlText(CaptionEditor, "one]\r\ntwo\rthree\nfour");
   EXPECT_EQ(ControlText(CaptionEditor), "one]\r\ntwo\r\nthree\r\nfour");
+}
+
+// Qt's plain-text editor would hand a no-break space back as a blank and the Unicode line and
+// paragraph separators as line ends.
+TEST_F(ToolkitTest, EditorsAndFieldsGiveBackNoBreakSpacesAndUnicodeSeparatorsAsTyped) {
+  const std::string nbsp = "\xC2\xA0", line = "\xE2\x80\xA8", paragraph = "\xE2\x80\xA9";
+  const std::string set = "a" + nbsp + "b" + line + "c" + paragraph + "d\r\ne" + paragraph;
+  SetControlText(CaptionEditor, set);
+  EXPECT_EQ(ControlText(CaptionEditor), set);
+  SetControlText(PageTitleField, set.substr(0, 12));
+  EXPECT_EQ(ControlText(PageTitleField), set.substr(0, 12));
+
+  SetControlText(PageTextEditor, "");
+  const std::string typed = "x" + nbsp + "y" + line + "z" + paragraph + "w";
+  // Key by key, as a keyboard or input method delivers characters beyond Latin-1.
+  ControlWidget(PageTextEditor)->setFocus();
+  for (QChar c : ToQt(typed)) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(ControlWidget(PageTextEditor), &press);
+  }
+  PressKey(PageTextEditor, Qt::Key_Return);
+  EXPECT_EQ(ControlText(PageTextEditor), typed + "\r\n");
+  QApplication::clipboard()->setText(ToQt(paragraph + "p" + nbsp + "q\nr"));
+  QTest::keyClick(ControlWidget(PageTextEditor), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(ControlText(PageTextEditor), typed + "\r\n" + paragraph + "p" + nbsp + "q\r\nr");
 }
 
 TEST_F(ToolkitTest, TextThatIsNotUtf8ShowsAsLatin1AndComesBackAsItWasSet) {

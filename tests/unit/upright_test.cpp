@@ -1,0 +1,268 @@
+// Pictures stored sideways with an EXIF orientation tag are handled as they are shown, and an
+// embedded colour profile travels into what Process writes while no other metadata does.
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/startup.h"
+#include "imaging/codecs.h"
+#include "imaging/exif.h"
+#include "imaging/picture.h"
+#include "samples/picture_files.h"
+#include "tests/support/album.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+using Bytes = std::string;
+
+// Orientation tag in IFD0 of a TIFF header, in either byte order; `type` and `count` as the
+// entry states them. Another tag stands before it, as cameras write.
+Bytes TiffOrientation(int value, bool little = true, int type = 3, int count = 1) {
+  auto put16 = [&](Bytes& b, int v) {
+    char lo = char(v & 255), hi = char((v >> 8) & 255);
+    b += little ? Bytes{lo, hi} : Bytes{hi, lo};
+  };
+  auto put32 = [&](Bytes& b, uint32_t v) {
+    put16(b, little ? int(v & 0xFFFF) : int(v >> 16));
+    put16(b, little ? int(v >> 16) : int(v & 0xFFFF));
+  };
+  Bytes b = little ? "II" : "MM";
+  put16(b, 42);
+  put32(b, 8);
+  put16(b, 2);
+  put16(b, 0x010F), put16(b, 2), put32(b, 4), b += Bytes("Cam\0", 4);  // Make
+  put16(b, 0x0112), put16(b, type), put32(b, uint32_t(count)), put16(b, value), put16(b, 0);
+  put32(b, 0);
+  return b;
+}
+
+int Orientation(const Bytes& b) {
+  return ExifOrientation(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+}
+
+// A JPEG file with one more marker segment right after its start of image.
+void AddJpegSegment(const std::string& path, int marker, const Bytes& payload) {
+  Bytes file = ReadBytes(path);
+  size_t length = payload.size() + 2;
+  file.insert(2, Bytes{char(0xFF), char(marker), char(length >> 8), char(length & 255)} + payload);
+  WriteBytes(path, file);
+}
+
+// A PNG file with one more chunk right after its header chunk.
+void AddPngChunk(const std::string& path, const char* type, const Bytes& data) {
+  Bytes file = ReadBytes(path);
+  Bytes body = type + data;
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+  auto be32 = [](uint32_t v) { return Bytes{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  file.insert(33, be32(uint32_t(data.size())) + body + be32(uint32_t(crc)));
+  WriteBytes(path, file);
+}
+
+// A small but well-formed ICC display profile for RGB data, as a phone embeds one. Its tail
+// is varied enough not to shrink much in an iCCP chunk: libpng ignores very short chunks.
+Bytes RgbProfile(const char* space = "RGB ") {
+  Bytes p(132 + 256, '\0');
+  uint32_t noise = 12345;
+  for (size_t i = 132; i < p.size(); i++) p[i] = char((noise = noise * 1103515245 + 12345) >> 16);
+  auto be32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) p[at + i] = char(v >> (24 - 8 * i));
+  };
+  be32(0, uint32_t(p.size()));
+  be32(8, 0x04300000);
+  std::memcpy(&p[12], "mntr", 4);
+  std::memcpy(&p[16], space, 4);
+  std::memcpy(&p[20], "XYZ ", 4);
+  std::memcpy(&p[36], "acsp", 4);
+  be32(68, 0x0000F6D6), be32(72, 0x00010000), be32(76, 0x0000D32D);  // D50
+  return p;
+}
+
+Bytes JpegIccSegment(const Bytes& profile) { return Bytes("ICC_PROFILE\0\1\1", 14) + profile; }
+
+Bytes PngIccChunk(const Bytes& profile) {
+  uLongf length = compressBound(uLong(profile.size()));
+  Bytes packed(length, '\0');
+  compress(reinterpret_cast<Bytef*>(&packed[0]), &length,
+           reinterpret_cast<const Bytef*>(profile.data()), uLong(profile.size()));
+  return Bytes("Display P3\0\0", 12) + packed.substr(0, length);
+}
+
+enum Colour { Red, Green, Blue, White };
+const int kRgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+
+// 32 x 16, stored with red at the top left, green top right, blue bottom left, white bottom
+// right: every turn and mirror puts another colour in each corner.
+Picture Quadrants(int width = 32, int height = 16) {
+  Picture p;
+  SizePicture(p, width, height, 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int q = (y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1);
+      for (int k = 0; k < 3; k++) p.pixels[(size_t(y) * width + x) * 3 + k] = uint8_t(kRgb[q][k]);
+    }
+  return p;
+}
+
+bool IsColour(const Picture& p, int x, int y, Colour c) {
+  const uint8_t* px = &p.pixels[(size_t(y) * p.width + x) * p.channels];
+  for (int k = 0; k < 3; k++)
+    if (std::abs(int(px[k]) - kRgb[c][k]) > 60) return false;
+  return true;
+}
+
+// The colours at the four corners, read a little inside: top left, top right, bottom left,
+// bottom right.
+void ExpectCorners(const Picture& p, const Colour (&corners)[4]) {
+  int right = p.width - 1 - p.width / 8, bottom = p.height - 1 - p.height / 8;
+  int left = p.width / 8, top = p.height / 8;
+  EXPECT_TRUE(IsColour(p, left, top, corners[0])) << "top left";
+  EXPECT_TRUE(IsColour(p, right, top, corners[1])) << "top right";
+  EXPECT_TRUE(IsColour(p, left, bottom, corners[2])) << "bottom left";
+  EXPECT_TRUE(IsColour(p, right, bottom, corners[3])) << "bottom right";
+}
+
+struct Turn {
+  int orientation, width, height;
+  Colour corners[4];
+};
+const Turn kTurns[] = {
+    {1, 32, 16, {Red, Green, Blue, White}},   {2, 32, 16, {Green, Red, White, Blue}},
+    {3, 32, 16, {White, Blue, Green, Red}},   {4, 32, 16, {Blue, White, Red, Green}},
+    {5, 16, 32, {Red, Blue, Green, White}},   {6, 16, 32, {Blue, Red, White, Green}},
+    {7, 16, 32, {White, Green, Blue, Red}},   {8, 16, 32, {Green, White, Red, Blue}},
+};
+
+TEST(ExifOrientation, TheTagIsReadOnlyFromASoundBlock) {
+  for (int v = 1; v <= 8; v++) {
+    EXPECT_EQ(Orientation(TiffOrientation(v, true)), v);
+    EXPECT_EQ(Orientation(TiffOrientation(v, false)), v);
+  }
+  Bytes sound = TiffOrientation(6);
+  Bytes countBeyondBlock = sound, directoryBeyondBlock = sound, notTiff = sound;
+  countBeyondBlock[8] = 9;       // nine entries claimed, two present
+  directoryBeyondBlock[4] = 120;
+  notTiff[2] = 43;
+  struct Case { const char* what; Bytes block; } lying[] = {
+      {"value 0", TiffOrientation(0)}, {"value 9", TiffOrientation(9)},
+      {"value 65535", TiffOrientation(0xFFFF)}, {"stored as LONG", TiffOrientation(6, true, 4)},
+      {"two values", TiffOrientation(6, true, 3, 2)}, {"count beyond block", countBeyondBlock},
+      {"directory beyond block", directoryBeyondBlock}, {"not TIFF", notTiff},
+      {"mixed byte order", "IM" + sound.substr(2)}, {"empty", ""},
+      {"text", "no EXIF here at all, just words"},
+  };
+  for (const Case& c : lying) EXPECT_EQ(Orientation(c.block), 1) << c.what;
+  // Cut anywhere short of the tag's value, the block counts as untagged.
+  for (size_t n = 0; n < 32; n++) EXPECT_EQ(Orientation(sound.substr(0, n)), 1) << n;
+  EXPECT_EQ(ExifOrientation(nullptr, 100), 1);
+}
+
+class UprightTest : public AlbumTest {};
+
+TEST_F(UprightTest, EveryOrientationOfJpegAndPngLoadsUpright) {
+  for (const Turn& t : kTurns) {
+    SCOPED_TRACE("orientation " + std::to_string(t.orientation));
+    std::string jpeg = Path("turn" + std::to_string(t.orientation) + ".jpg");
+    std::string png = Path("turn" + std::to_string(t.orientation) + ".png");
+    ASSERT_TRUE(EncodeJpegFile(Quadrants(), jpeg, 95));
+    AddJpegSegment(jpeg, 0xE1, Bytes("Exif\0\0", 6) + TiffOrientation(t.orientation, t.orientation % 2));
+    ASSERT_TRUE(WritePngFile(Quadrants(), png));
+    AddPngChunk(png, "eXIf", TiffOrientation(t.orientation, t.orientation % 2 == 0));
+    for (const std::string& path : {jpeg, png}) {
+      SCOPED_TRACE(path);
+      ASSERT_TRUE(LoadPicture(path));
+      EXPECT_EQ(PictureWidth(), t.width);
+      EXPECT_EQ(PictureHeight(), t.height);
+      ExpectCorners(*PictureHandle(), t.corners);
+    }
+  }
+}
+
+TEST_F(UprightTest, WithoutATagWithTagOneOrWithADamagedBlockThePictureIsAsStored) {
+  ASSERT_TRUE(EncodeJpegFile(Quadrants(), Path("plain.jpg"), 95));
+  ASSERT_TRUE(LoadPicture(Path("plain.jpg")));
+  PictureRef plain = PictureHandle();
+  Bytes damaged = TiffOrientation(6);
+  damaged[8] = 40;  // forty entries in a block of two
+  const Bytes blocks[] = {TiffOrientation(1), damaged, TiffOrientation(6).substr(0, 20)};
+  for (const Bytes& block : blocks) {
+    WriteBytes(Path("tagged.jpg"), ReadBytes(Path("plain.jpg")));
+    AddJpegSegment(Path("tagged.jpg"), 0xE1, Bytes("Exif\0\0", 6) + block);
+    ASSERT_TRUE(LoadPicture(Path("tagged.jpg")));
+    EXPECT_EQ(PictureHandle()->pixels, plain->pixels);
+    EXPECT_EQ(PictureWidth(), 32);
+  }
+  // An APP1 segment of another kind (XMP) says nothing about orientation.
+  WriteBytes(Path("xmp.jpg"), ReadBytes(Path("plain.jpg")));
+  AddJpegSegment(Path("xmp.jpg"), 0xE1, Bytes("http://ns.adobe.com/xap/1.0/\0", 29) + TiffOrientation(6));
+  ASSERT_TRUE(LoadPicture(Path("xmp.jpg")));
+  EXPECT_EQ(PictureWidth(), 32);
+}
+
+// A phone's portrait photo: 800 x 600 pixels stored, shown 600 x 800.
+TEST_F(UprightTest, ProcessSizesAndWritesFromTheUprightPictureAndDropsTheTag) {
+  ASSERT_TRUE(EncodeJpegFile(Quadrants(800, 600), Path("IMG_20240612_183015.jpg"), 95));
+  AddJpegSegment(Path("IMG_20240612_183015.jpg"), 0xE1, Bytes("Exif\0\0", 6) + TiffOrientation(6));
+  ASSERT_TRUE(StartAlbum(Path("IMG_20240612_183015.jpg")));
+  // The preview shows it upright too (squeezed to 200 x 150 as every preview is).
+  ExpectCorners(*ShownPicture(PicturePreview), kTurns[5].corners);
+  ChooseProcessOptions(false, Reduce480Option, true);
+  PressProcess();
+  for (const auto& [name, width, height] :
+       {std::tuple<std::string, int, int>{"IMG_20240612_183015.jpg", 360, 480},
+        {"1IMG_20240612_183015.jpg", 120, 160}}) {
+    SCOPED_TRACE(name);
+    Bytes file = ReadBytes(Path(name));
+    EXPECT_EQ(file.find("Exif"), Bytes::npos);
+    Picture written;
+    ASSERT_TRUE(DecodeJpegFile(Path(name), written));
+    EXPECT_EQ(written.width, width);
+    EXPECT_EQ(written.height, height);
+    ExpectCorners(written, kTurns[5].corners);
+  }
+}
+
+TEST_F(UprightTest, TheBackgroundPreviewIsUpright) {
+  MakeFolder(album + "Quorel");
+  ASSERT_TRUE(EncodeJpegFile(Quadrants(), album + "Quorel/sky.jpg", 95));
+  AddJpegSegment(album + "Quorel/sky.jpg", 0xE1, Bytes("Exif\0\0", 6) + TiffOrientation(8));
+  Workspace.libraryFolder = album + "Quorel/";
+  ClearItems(BackgroundList);
+  ListBackgroundLibrary();
+  ClickItem(BackgroundList, 0);
+  ASSERT_TRUE(Pump());
+  ExpectCorners(*ShownPicture(BackgroundPreview), kTurns[7].corners);
+}
+
+TEST_F(UprightTest, TheColourProfileTravelsIntoReducedPicturesAndThumbnailsAndNothingElse) {
+  const Bytes profile = RgbProfile();
+  ASSERT_TRUE(EncodeJpegFile(Quadrants(64, 48), Path("phone.jpg"), 95));
+  AddJpegSegment(Path("phone.jpg"), 0xE2, JpegIccSegment(profile));
+  AddJpegSegment(Path("phone.jpg"), 0xE1, Bytes("Exif\0\0", 6) + TiffOrientation(1) + "GPS 55.0N 10.4E");
+  ASSERT_TRUE(WritePngFile(Quadrants(64, 48), Path("screen.png")));
+  AddPngChunk(Path("screen.png"), "iCCP", PngIccChunk(profile));
+  // A profile for grey data no longer describes the colour pixels the tool writes.
+  ASSERT_TRUE(EncodeJpegFile(Quadrants(64, 48), Path("grey profile.jpg"), 95));
+  AddJpegSegment(Path("grey profile.jpg"), 0xE2, JpegIccSegment(RgbProfile("GRAY")));
+  ASSERT_TRUE(EncodeJpegFile(Quadrants(64, 48), Path("plain.jpg"), 95));
+  ASSERT_TRUE(StartAlbum(Path("phone.jpg")));
+  ChooseProcessOptions(false, Reduce480Option, true);
+  PressProcess();
+  struct Expect { std::string name; Bytes profile; } written[] = {
+      {"phone.jpg", profile}, {"1phone.jpg", profile}, {"screen.png", profile},
+      {"1screen.png", profile}, {"grey profile.jpg", ""}, {"1grey profile.jpg", ""},
+      {"plain.jpg", ""}, {"1plain.jpg", ""}};
+  for (const Expect& e : written) {
+    SCOPED_TRACE(e.name);
+    Picture p;
+    ASSERT_TRUE(DecodeJpegFile(Path(e.name), p));
+    EXPECT_EQ(p.height, e.name[0] == '1' ? 160 : 480);
+    EXPECT_EQ(Bytes(p.colourProfile.begin(), p.colourProfile.end()), e.profile);
+    Bytes file = ReadBytes(Path(e.name));
+    EXPECT_EQ(file.find("Exif"), Bytes::npos);
+    EXPECT_EQ(file.find("GPS"), Bytes::npos);
+  }
+}
+
+}  // namespace
