@@ -53,11 +53,14 @@ void ScalePicture(int width, int height) {
   if (width == WorkingPicture->width && height == WorkingPicture->height) return;
   if (int64_t(width) * height > MaxPicturePixels) return;
   try {
-    WorkingPicture = std::make_shared<Picture>(AreaAverage(*WorkingPicture, width, height));
+    auto scaled = std::make_shared<Picture>(AreaAverage(*WorkingPicture, width, height));
+    if (!scaled->pixels.empty()) WorkingPicture = scaled;
   } catch (const std::bad_alloc&) {
     // Too large for the memory at hand: the picture stays as it was, which callers can see.
   }
 }
+
+bool PictureIsWhole() { return WorkingPicture && !WorkingPicture->damaged; }
 
 PictureRef PictureHandle() { return WorkingPicture; }
 

@@ -47,11 +47,13 @@ static bool ReadPng(FILE* file, Picture& out) {
   int channels = png_get_channels(png, info);
   if ((channels != 3 && channels != 4) || png_get_rowbytes(png, info) != size_t(width) * channels)
     png_error(png, "unexpected row layout");
+  if (int64_t(width) * height * channels > MaxPictureBytes) png_error(png, "picture too large");
   if (!SizePicture(out, int(width), int(height), channels)) png_error(png, "out of memory");
   size_t stride = size_t(width) * channels;
   for (int pass = 0; pass < passes; ++pass)
     for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, &out.pixels[y * stride], nullptr);
-  png_read_end(png, nullptr);
+  // No png_read_end: it would inflate whatever data follows the last row, which a crafted
+  // file makes gigabytes long; nothing after the rows is needed.
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }
