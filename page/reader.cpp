@@ -1,5 +1,7 @@
 #include "page/reader.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
 #include <vector>
@@ -14,22 +16,21 @@
 
 namespace {
 
-// Lines end at CR LF, a lone CR, a lone LF or the end of the file.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); i++) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') i++;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+// A page larger than this is not an album page: the tool never writes one of that size.
+constexpr long MaxPageBytes = 64L << 20;
+
+// Most of one line that reaches the editor or a field, and a caption: far more than any
+// album's text, and little enough that no widget takes long to lay it out (a list item is
+// laid out whole, the editor's lines one by one).
+constexpr size_t MaxLineText = 4 << 20;
+constexpr size_t MaxCaptionText = 1 << 20;
+
+// Cut to `most` bytes, never inside a UTF-8 sequence.
+std::string Capped(const std::string& text, size_t most = MaxLineText) {
+  if (text.size() <= most) return text;
+  size_t end = most;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) end--;
+  return text.substr(0, end);
 }
 
 // Text from `from` up to, not including, the first `to` after it; to the end when none.
@@ -52,7 +53,7 @@ void ReadTitle(const std::string& line) {
     size_t lt = line.find('<', gt + 1);
     if (lt != std::string::npos) title = line.substr(gt + 1, lt - gt - 1);
   }
-  SetControlText(PageTitleField, title);
+  SetControlText(PageTitleField, Capped(title));
 }
 
 void ReadBackgroundColour(const std::string& line) {
@@ -135,7 +136,8 @@ void ReadCaptionLine(const std::string& line, const PictureLineEntries& entries)
   } else {
     start = first + digits + CaptionTextStart.size();
   }
-  std::string caption = TrimBlanks(DropLast(From(line, start), CaptionEnd.size()));
+  std::string caption =
+      Capped(TrimBlanks(DropLast(From(line, start), CaptionEnd.size())), MaxCaptionText);
   if (index < 1 || static_cast<size_t>(index) > entries.size()) return;
   int at = entries[index - 1];
   if (at < 0 || at >= CountItems(PictureList)) return;
@@ -157,9 +159,10 @@ void ReadLine(const std::string& line, PictureLineEntries& entries) {
   else if (head == LineMarker(SettingsStart)) ReadSettings(line);
   else if (head == LineMarker(HeadingStart))
     SetControlText(PageHeadingField,
-                   DropLast(From(line, HeadingStart.size()), HeadingEnd.size()));
+                   Capped(DropLast(From(line, HeadingStart.size()), HeadingEnd.size())));
   else if (head == LineMarker(PageTextStart))
-    SetControlText(PageTextEditor, PageToEditorText(TrimBlanks(From(line, PageTextStart.size()))));
+    SetControlText(PageTextEditor,
+                   PageToEditorText(Capped(TrimBlanks(From(line, PageTextStart.size())))));
   else if (head == LineMarker(PictureStart)) ReadPictureLine(line, entries);
   else if (head == LineMarker(CaptionStart)) ReadCaptionLine(line, entries);
 }
@@ -186,12 +189,27 @@ StyleLine ReadStyleLine(const std::string& line) {
 
 void ReadAlbumPage() {
   Workspace.backgroundCopyPath.clear();
-  FILE* in = OpenRegularFile(Workspace.albumFolder + Workspace.startingFileName);
+  std::string path = Workspace.albumFolder + Workspace.startingFileName;
+  FILE* in = OpenRegularFile(path);
   if (!in) return;
+  struct stat st;
+  if (fstat(fileno(in), &st) != 0 || st.st_size > MaxPageBytes) {
+    fclose(in);
+    ShowMessage("The page " + path + " is larger than 64 MB, so it is not an album page.");
+    return;
+  }
   std::string text;
   char buffer[65536];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+  for (size_t n; text.size() <= size_t(MaxPageBytes) && (n = fread(buffer, 1, sizeof buffer, in)) > 0;)
+    text.append(buffer, n);
   fclose(in);
+  // Lines end at CR LF, a lone CR, a lone LF or the end of the file; one is held at a time.
   PictureLineEntries entries;
-  for (const std::string& line : SplitLines(text)) ReadLine(line, entries);
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    ReadLine(text.substr(start, end - start), entries);
+    bool pair = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+    start = end + (pair ? 2 : 1);
+  }
 }
