@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <vector>
@@ -19,11 +20,25 @@ namespace {
 // A page larger than this is not an album page: the tool never writes one of that size.
 constexpr long MaxPageBytes = 64L << 20;
 
-// Most of one line that reaches the editor or a field, and a caption: far more than any
-// album's text, and little enough that no widget takes long to lay it out (a list item is
-// laid out whole, the editor's lines one by one).
+// What one page can put into the window: far more than any album holds, and little enough
+// that no widget takes long to lay it out. A list item is laid out whole, the editor line by
+// line; a line longer than MaxLineBytes is read as its first MaxLineBytes.
+constexpr size_t MaxLineBytes = 8 << 20;
 constexpr size_t MaxLineText = 4 << 20;
 constexpr size_t MaxCaptionText = 1 << 20;
+constexpr size_t MaxEditorLines = 20000;
+constexpr int MaxPictureLines = 100000;
+
+// The text up to its MaxEditorLines-th line end.
+std::string WithinEditorLines(const std::string& text) {
+  size_t end = 0;
+  for (size_t lines = 0; lines < MaxEditorLines; lines++) {
+    end = text.find('\n', end);
+    if (end == std::string::npos) return text;
+    end++;
+  }
+  return text.substr(0, end);
+}
 
 // Cut to `most` bytes, never inside a UTF-8 sequence.
 std::string Capped(const std::string& text, size_t most = MaxLineText) {
@@ -109,6 +124,7 @@ void ReadSettings(const std::string& line) {
 using PictureLineEntries = std::vector<int>;
 
 void ReadPictureLine(const std::string& line, PictureLineEntries& entries) {
+  if (entries.size() >= size_t(MaxPictureLines)) return;
   size_t href = line.find("href");
   std::string name = href == std::string::npos ? "" : Between(line, href + 6, "\"");
   if (!IsBareFileName(name)) {
@@ -162,7 +178,7 @@ void ReadLine(const std::string& line, PictureLineEntries& entries) {
                    Capped(DropLast(From(line, HeadingStart.size()), HeadingEnd.size())));
   else if (head == LineMarker(PageTextStart))
     SetControlText(PageTextEditor,
-                   PageToEditorText(Capped(TrimBlanks(From(line, PageTextStart.size())))));
+                   WithinEditorLines(PageToEditorText(Capped(TrimBlanks(From(line, PageTextStart.size()))))));
   else if (head == LineMarker(PictureStart)) ReadPictureLine(line, entries);
   else if (head == LineMarker(CaptionStart)) ReadCaptionLine(line, entries);
 }
@@ -208,7 +224,7 @@ void ReadAlbumPage() {
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
-    ReadLine(text.substr(start, end - start), entries);
+    ReadLine(text.substr(start, std::min(end - start, MaxLineBytes)), entries);
     bool pair = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
     start = end + (pair ? 2 : 1);
   }
