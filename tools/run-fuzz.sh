@@ -6,6 +6,13 @@
 set -e
 SECONDS_EACH=${1:-60}
 cd "$(dirname "$0")/.."
+# clang and its libFuzzer runtime are needed here only, not by make test.
+if ! command -v clang++ >/dev/null || ! dpkg-query -W libclang-rt-14-dev >/dev/null 2>&1; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends clang libclang-rt-14-dev
+fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUOREL_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target page_fuzzer picture_fuzzer
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"

@@ -26,6 +26,14 @@ using namespace testpictures;
 
 const std::string kFixtures = QUOREL_FIXTURES "/hostile/";
 
+// AddressSanitizer's allocator and shadow memory make resident sizes say nothing about the
+// tool's own use.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasurable = false;
+#else
+constexpr bool kMemoryMeasurable = true;
+#endif
+
 // Peak resident memory of a child process that runs `work`, in MiB; the child's own result
 // goes to `succeeded`. A child still at work after two minutes is stopped, which fails.
 long PeakMiBOfChild(const std::function<bool()>& work, bool& succeeded) {
@@ -103,6 +111,7 @@ const struct Refused {
 };
 
 TEST_F(HostilePicturesTest, FilesDeclaringMoreThanTheyHoldAreRefusedWithinTheirBound) {
+  if (!kMemoryMeasurable) GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
   bool ok = false;
   long baseline = PeakMiBOfChild([] { return true; }, ok);
   for (const Refused& r : kRefused) {
@@ -155,7 +164,7 @@ TEST_F(HostilePicturesTest, ProcessLeavesHostileAndDamagedPicturesAsTheyAre) {
   // The whole run within the bound for one picture and a little more.
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  EXPECT_LT(usage.ru_maxrss / 1024, 1200) << "MiB";
+  if (kMemoryMeasurable) EXPECT_LT(usage.ru_maxrss / 1024, 1200) << "MiB";
 }
 
 TEST_F(HostilePicturesTest, ADamagedPictureLoadsMarkedAndAWholeOneUnmarked) {

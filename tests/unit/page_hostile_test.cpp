@@ -263,6 +263,9 @@ TEST_F(HostilePageTest, APageOfMoreThanSixtyFourMegabytesIsNoAlbumPage) {
 }
 
 TEST_F(HostilePageTest, LargePagesAreReadInMemoryOfASmallMultipleOfTheirSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
+#endif
   const size_t size = 48 << 20;
   std::string picture = "<!---I01--><A href=\"a.jpg\">\r\n";
   const std::pair<const char*, std::function<std::string()>> pages[] = {
