@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <filesystem>
+#include <new>
 
 #include "imaging/picture.h"
 #include "page/reader.h"
@@ -38,6 +39,20 @@ std::string ArgumentPath(const std::string& argument) {
   return full;
 }
 
+// Reads the starting page. Running out of memory on it (a page from elsewhere, under a
+// memory limit) makes it an unreadable page: the window starts afresh with an empty list.
+void ReadStartingPage() {
+  try {
+    ReadAlbumPage();
+  } catch (const std::bad_alloc&) {
+    BuildMainWindow();
+    ListBackgroundLibrary();
+    SetControlText(AlbumFolderLabel, Workspace.albumFolder);
+    SetControlText(PageNameField, Workspace.startingFileName);
+    Workspace.backgroundCopyPath.clear();
+  }
+}
+
 void ShowFirstEntry() {
   if (CountItems(PictureList) == 0) {
     Workspace.selectionIndex = -1;
@@ -59,7 +74,7 @@ bool StartAlbum(const std::string& chosenFile) {
   SetControlText(AlbumFolderLabel, Workspace.albumFolder);
   SetControlText(PageNameField, Workspace.startingFileName);
   if (UpperCase(Workspace.startingExtension) == "HTML") {
-    ReadAlbumPage();
+    ReadStartingPage();
   } else {
     ScanPictureFolder();
   }

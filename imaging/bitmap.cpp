@@ -54,7 +54,9 @@ static bool BitmapHeaderFits(QFile& file) {
     bits = ReadLittleEndian(head, 28, 2);
     compression = ReadLittleEndian(head, 30, 4);
   }
-  if (std::abs(width) * std::abs(height) > MaxPicturePixels) return false;
+  // Qt holds four bytes a pixel and the copy three more.
+  int64_t pixels = std::abs(width) * std::abs(height);
+  if (pixels > MaxPicturePixels || pixels * 7 > MaxPictureBytes) return false;
   if (compression == 1 || compression == 2) return true;
   int64_t rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
   return file.size() >= ReadLittleEndian(head, 10, 4) + rowBytes * std::abs(height);
@@ -62,7 +64,7 @@ static bool BitmapHeaderFits(QFile& file) {
 
 static bool ReadBitmap(QFile& file, Picture& out) {
   // Qt's default limit refuses pictures well below the tool's own.
-  QImageReader::setAllocationLimit(int(MaxPicturePixels * 4 / (1 << 20)) + 1);
+  QImageReader::setAllocationLimit(int(MaxPictureBytes / (1 << 20)));
   if (!BitmapHeaderFits(file)) return false;
   QImageReader reader(&file, "bmp");
   reader.setAutoDetectImageFormat(false);  // never let another Qt reader take the file

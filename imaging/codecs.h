@@ -25,7 +25,8 @@ inline bool SizePicture(Picture& out, int width, int height, int channels) noexc
     out.width = width;
     out.height = height;
     out.channels = channels;
-    out.pixels.assign(size_t(width) * height * channels, 0);
+    out.damaged = false;
+    out.pixels.resize(size_t(width) * height * channels);  // not zeroed: see PixelBytes
     return true;
   } catch (const std::bad_alloc&) {
     return false;

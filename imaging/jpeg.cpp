@@ -15,6 +15,7 @@ namespace {
 struct JpegErrors {
   jpeg_error_mgr manager;  // first, so libjpeg's pointer to it is also a pointer to us
   jmp_buf jump;
+  bool corrupt = false;    // a warning said the data is damaged
 };
 }  // namespace
 
@@ -25,16 +26,37 @@ static void LeaveJpegOnError(j_common_ptr cinfo) {
 
 static void SilenceJpegMessage(j_common_ptr) {}
 
-// A file cut short would otherwise come back with its missing part grey.
-static void LeaveJpegOnTruncation(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) LeaveJpegOnError(cinfo);
+// Warnings that mean the entropy-coded data is damaged: the decoder goes on, filling what it
+// could not read with grey.
+static bool IsCorruptDataWarning(int code) {
+  switch (code) {
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A file cut short fails to load, rather than come back with its missing part grey; a file
+// with damaged data loads, marked so that nobody replaces the original with it.
+static void NoteJpegWarning(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  int code = cinfo->err->msg_code;
+  if (code == JWRN_JPEG_EOF) LeaveJpegOnError(cinfo);
+  if (IsCorruptDataWarning(code)) reinterpret_cast<JpegErrors*>(cinfo->err)->corrupt = true;
 }
 
 static jpeg_error_mgr* UseJpegErrors(JpegErrors& errors) {
   jpeg_std_error(&errors.manager);
   errors.manager.error_exit = LeaveJpegOnError;
   errors.manager.output_message = SilenceJpegMessage;
-  errors.manager.emit_message = LeaveJpegOnTruncation;
+  errors.manager.emit_message = NoteJpegWarning;
   return &errors.manager;
 }
 
@@ -43,10 +65,38 @@ static void FailJpeg(j_common_ptr cinfo, int code) {
   LeaveJpegOnError(cinfo);
 }
 
-// A crafted progressive file can hold thousands of tiny scans and take minutes to decode.
+// A crafted progressive file can hold thousands of tiny scans, each of which walks the whole
+// picture: the work is bounded, not only the number of scans. A camera's progressive file
+// has about ten scans, so this leaves room for 200 scans of a 20-megapixel picture.
+constexpr int64_t MaxScanPixels = 4'000'000'000;
+
 static void LimitJpegScans(j_common_ptr cinfo) {
   auto* decoder = reinterpret_cast<j_decompress_ptr>(cinfo);
-  if (decoder->input_scan_number > 500) FailJpeg(cinfo, JERR_BAD_PROGRESSION);
+  int64_t pixels = int64_t(decoder->image_width) * decoder->image_height;
+  if (decoder->input_scan_number > 500 || decoder->input_scan_number * pixels > MaxScanPixels)
+    FailJpeg(cinfo, JERR_BAD_PROGRESSION);
+}
+
+// What decoding holds besides the output rows: a file of several scans keeps every DCT
+// coefficient (64 of two bytes a block) until its last scan.
+static int64_t CoefficientBytes(const jpeg_decompress_struct& cinfo) {
+  if (!cinfo.progressive_mode && cinfo.comps_in_scan >= cinfo.num_components) return 0;
+  int64_t bytes = 0;
+  for (int i = 0; i < cinfo.num_components; ++i)
+    bytes += int64_t(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks *
+             DCTSIZE2 * int64_t(sizeof(JCOEF));
+  return bytes;
+}
+
+// Refuses a picture that would cost more than MaxPictureBytes, before anything is allocated,
+// and holds libjpeg's own allocations to what is left.
+static void BoundJpegMemory(jpeg_decompress_struct& cinfo) {
+  j_common_ptr common = reinterpret_cast<j_common_ptr>(&cinfo);
+  int64_t pixels = int64_t(cinfo.image_width) * cinfo.image_height;
+  if (pixels > MaxPicturePixels) FailJpeg(common, JERR_IMAGE_TOO_BIG);
+  int64_t left = MaxPictureBytes - pixels * 3 - CoefficientBytes(cinfo);
+  if (left <= 0) FailJpeg(common, JERR_OUT_OF_MEMORY);
+  cinfo.mem->max_memory_to_use = long(left);
 }
 
 static void ExpandGreyRow(const JSAMPLE* grey, uint8_t* rgb, int width) {
@@ -96,8 +146,7 @@ static void ReadJpegMetadata(jpeg_decompress_struct& cinfo, Picture& out) {
 static void ReadJpeg(jpeg_decompress_struct& cinfo, Picture& out) {
   j_common_ptr common = reinterpret_cast<j_common_ptr>(&cinfo);
   jpeg_read_header(&cinfo, TRUE);
-  if (int64_t(cinfo.image_width) * cinfo.image_height > MaxPicturePixels)
-    FailJpeg(common, JERR_IMAGE_TOO_BIG);
+  BoundJpegMemory(cinfo);
   ReadJpegMetadata(cinfo, out);
   cinfo.out_color_space = ChooseOutputSpace(cinfo.jpeg_color_space);
   jpeg_start_decompress(&cinfo);
@@ -116,6 +165,7 @@ static void ReadJpeg(jpeg_decompress_struct& cinfo, Picture& out) {
       ConvertCmykRow(line[0], target, width, cinfo.saw_Adobe_marker);
   }
   jpeg_finish_decompress(&cinfo);
+  out.damaged = reinterpret_cast<JpegErrors*>(cinfo.err)->corrupt;
 }
 
 bool DecodeJpegFile(const std::string& path, Picture& out) {

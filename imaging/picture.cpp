@@ -66,12 +66,15 @@ void ScalePicture(int width, int height) {
   if (int64_t(width) * height > MaxPicturePixels) return;
   try {
     auto scaled = std::make_shared<Picture>(AreaAverage(*WorkingPicture, width, height));
+    if (scaled->pixels.empty()) return;
     scaled->colourProfile = WorkingPicture->colourProfile;
     WorkingPicture = scaled;
   } catch (const std::bad_alloc&) {
     // Too large for the memory at hand: the picture stays as it was, which callers can see.
   }
 }
+
+bool PictureIsWhole() { return WorkingPicture && !WorkingPicture->damaged; }
 
 PictureRef PictureHandle() { return WorkingPicture; }
 

@@ -7,6 +7,8 @@
 //   PictureWidth(), PictureHeight() size of the working picture, 0 when empty
 //   ScalePicture(w, h)              area-averages to exactly w x h, alpha kept; a side below 1
 //                                   or more than MaxPicturePixels in all changes nothing
+//   PictureIsWhole()                the picture decoded without corrupt data, fit to replace
+//                                   its own file; false when empty
 //   PictureHandle()                 what a picture view shows; null when empty
 //   SavePictureJpeg(path, quality)  writes JPEG at quality 10 x q, replacing the file whole;
 //                                   the colour profile goes with it, no other metadata
@@ -16,13 +18,37 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+// Leaves new bytes uninitialised: a decoder writes every byte it keeps, and a file that
+// declares a huge size but holds little then costs only what it holds.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using PixelBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 
 struct Picture {
   int width = 0;
   int height = 0;
   int channels = 3;               // 3: RGB, 4: RGBA (straight alpha)
-  std::vector<uint8_t> pixels;    // rows top to bottom, no padding
+  PixelBytes pixels;              // rows top to bottom, no padding
+  bool damaged = false;           // the file held corrupt data: fit to look at, not to keep
   int orientation = 1;            // EXIF orientation as read from the file; 1 once upright
   std::vector<uint8_t> colourProfile;  // the embedded ICC profile; empty when there is none
 };
@@ -31,11 +57,17 @@ using PictureRef = std::shared_ptr<const Picture>;
 
 // Largest picture any reader accepts; beyond it a file fails to load like a bad one.
 constexpr int64_t MaxPicturePixels = 300'000'000;
+// Most memory one picture may cost in a decoder or the scaler; a file that would need more is
+// refused like a bad one.
+constexpr int64_t MaxPictureBytes = int64_t(1) << 30;
+// Longest side the JPEG writer can write.
+constexpr int MaxJpegSide = 65500;
 
 void StartImageServices();
 bool LoadPicture(const std::string& path);
 int PictureWidth();
 int PictureHeight();
 void ScalePicture(int width, int height);
+bool PictureIsWhole();
 PictureRef PictureHandle();
 bool SavePictureJpeg(const std::string& path, int quality);

@@ -70,9 +70,17 @@ static void RoundRow(const std::vector<float>& sums, uint8_t* out) {
   }
 }
 
+// A picture whose buffer holds exactly its rows, which the scaler walks without checks.
+static bool IsConsistent(const Picture& p) {
+  return p.width >= 1 && p.height >= 1 && (p.channels == 3 || p.channels == 4) &&
+         p.pixels.size() == size_t(p.width) * size_t(p.height) * size_t(p.channels);
+}
+
 Picture AreaAverage(const Picture& in, int width, int height) {
   Picture out;
-  if (in.width < 1 || in.height < 1 || width < 1 || height < 1) return out;
+  if (!IsConsistent(in) || width < 1 || height < 1) return out;
+  if (int64_t(width) * height * in.channels > MaxPictureBytes) return out;
+  out.damaged = in.damaged;
   out.width = width;
   out.height = height;
   out.channels = in.channels;

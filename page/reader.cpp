@@ -1,5 +1,8 @@
 #include "page/reader.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <vector>
@@ -14,22 +17,35 @@
 
 namespace {
 
-// Lines end at CR LF, a lone CR, a lone LF or the end of the file.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); i++) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') i++;
-    } else {
-      line += c;
-    }
+// A page larger than this is not an album page: the tool never writes one of that size.
+constexpr long MaxPageBytes = 64L << 20;
+
+// What one page can put into the window: far more than any album holds, and little enough
+// that no widget takes long to lay it out. A list item is laid out whole, the editor line by
+// line; a line longer than MaxLineBytes is read as its first MaxLineBytes.
+constexpr size_t MaxLineBytes = 8 << 20;
+constexpr size_t MaxLineText = 4 << 20;
+constexpr size_t MaxCaptionText = 1 << 20;
+constexpr size_t MaxEditorLines = 20000;
+constexpr int MaxPictureLines = 100000;
+
+// The text up to its MaxEditorLines-th line end.
+std::string WithinEditorLines(const std::string& text) {
+  size_t end = 0;
+  for (size_t lines = 0; lines < MaxEditorLines; lines++) {
+    end = text.find('\n', end);
+    if (end == std::string::npos) return text;
+    end++;
   }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+  return text.substr(0, end);
+}
+
+// Cut to `most` bytes, never inside a UTF-8 sequence.
+std::string Capped(const std::string& text, size_t most = MaxLineText) {
+  if (text.size() <= most) return text;
+  size_t end = most;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) end--;
+  return text.substr(0, end);
 }
 
 // Text from `from` up to, not including, the first `to` after it; to the end when none.
@@ -52,7 +68,7 @@ void ReadTitle(const std::string& line) {
     size_t lt = line.find('<', gt + 1);
     if (lt != std::string::npos) title = line.substr(gt + 1, lt - gt - 1);
   }
-  SetControlText(PageTitleField, title);
+  SetControlText(PageTitleField, Capped(title));
 }
 
 void ReadBackgroundColour(const std::string& line) {
@@ -115,18 +131,35 @@ std::string PictureLineName(const std::string& line) {
 
 bool IsPictureLine(const std::string& line) { return LineMarker(line) == LineMarker(PictureStart); }
 
+// Calls `take` with every line of the text, one at a time. Lines end at CR LF, a lone CR, a
+// lone LF or the end of the file; a line longer than MaxLineBytes is read as its first
+// MaxLineBytes.
+template <class Take>
+void ForEachLine(const std::string& text, Take take) {
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    take(text.substr(start, std::min(end - start, MaxLineBytes)));
+    bool pair = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+    start = end + (pair ? 2 : 1);
+  }
+}
+
 // The name column is made as wide as the longest name the page lists before any entry is
 // built, so that every entry splits back into its whole name and its caption.
-void FitNameColumnToPage(const std::vector<std::string>& lines) {
+void FitNameColumnToPage(const std::string& text) {
   std::vector<std::string> names;
-  for (const std::string& line : lines) {
-    std::string name = IsPictureLine(line) ? PictureLineName(line) : "";
+  size_t pictureLines = 0;
+  ForEachLine(text, [&](const std::string& line) {
+    if (!IsPictureLine(line) || ++pictureLines > size_t(MaxPictureLines)) return;
+    std::string name = PictureLineName(line);
     if (IsBareFileName(name)) names.push_back(name);
-  }
+  });
   FitNameColumn(names);
 }
 
 void ReadPictureLine(const std::string& line, PictureLineEntries& entries) {
+  if (entries.size() >= size_t(MaxPictureLines)) return;
   std::string name = PictureLineName(line);
   if (!IsBareFileName(name)) {
     entries.push_back(-1);
@@ -153,7 +186,8 @@ void ReadCaptionLine(const std::string& line, const PictureLineEntries& entries)
   } else {
     start = first + digits + CaptionTextStart.size();
   }
-  std::string caption = TrimBlanks(DropLast(From(line, start), CaptionEnd.size()));
+  std::string caption =
+      Capped(TrimBlanks(DropLast(From(line, start), CaptionEnd.size())), MaxCaptionText);
   if (index < 1 || static_cast<size_t>(index) > entries.size()) return;
   int at = entries[index - 1];
   if (at < 0 || at >= CountItems(PictureList)) return;
@@ -175,9 +209,10 @@ void ReadLine(const std::string& line, PictureLineEntries& entries) {
   else if (head == LineMarker(SettingsStart)) ReadSettings(line);
   else if (head == LineMarker(HeadingStart))
     SetControlText(PageHeadingField,
-                   DropLast(From(line, HeadingStart.size()), HeadingEnd.size()));
+                   Capped(DropLast(From(line, HeadingStart.size()), HeadingEnd.size())));
   else if (head == LineMarker(PageTextStart))
-    SetControlText(PageTextEditor, PageToEditorText(TrimBlanks(From(line, PageTextStart.size()))));
+    SetControlText(PageTextEditor,
+                   WithinEditorLines(PageToEditorText(Capped(TrimBlanks(From(line, PageTextStart.size()))))));
   else if (head == LineMarker(PictureStart)) ReadPictureLine(line, entries);
   else if (head == LineMarker(CaptionStart)) ReadCaptionLine(line, entries);
 }
@@ -204,14 +239,21 @@ StyleLine ReadStyleLine(const std::string& line) {
 
 void ReadAlbumPage() {
   Workspace.backgroundCopyPath.clear();
-  FILE* in = OpenRegularFile(Workspace.albumFolder + Workspace.startingFileName);
+  std::string path = Workspace.albumFolder + Workspace.startingFileName;
+  FILE* in = OpenRegularFile(path);
   if (!in) return;
+  struct stat st;
+  if (fstat(fileno(in), &st) != 0 || st.st_size > MaxPageBytes) {
+    fclose(in);
+    ShowMessage("The page " + path + " is larger than 64 MB, so it is not an album page.");
+    return;
+  }
   std::string text;
   char buffer[65536];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+  for (size_t n; text.size() <= size_t(MaxPageBytes) && (n = fread(buffer, 1, sizeof buffer, in)) > 0;)
+    text.append(buffer, n);
   fclose(in);
-  std::vector<std::string> lines = SplitLines(text);
-  FitNameColumnToPage(lines);
+  FitNameColumnToPage(text);
   PictureLineEntries entries;
-  for (const std::string& line : lines) ReadLine(line, entries);
+  ForEachLine(text, [&](const std::string& line) { ReadLine(line, entries); });
 }

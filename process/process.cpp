@@ -43,6 +43,8 @@ std::string NumberedName(const std::string& prefix, int counter, const std::stri
 bool LoadPictureAtHeight(const std::string& name, int target) {
   if (!IsBareFileName(name) || !LoadPicture(Workspace.albumFolder + name)) return false;
   PictureSize size = ScaledSize(PictureWidth(), PictureHeight(), target);
+  // A picture of one row would become a strip no JPEG can hold: refused before any work.
+  if (size.width > MaxJpegSide || size.height > MaxJpegSide) return false;
   ScalePicture(size.width, size.height);
   // The scaler leaves a picture alone when the size is out of its reach (a side of 0).
   return PictureWidth() == size.width && PictureHeight() == size.height;
@@ -57,12 +59,16 @@ static void ShowInPreview() {
 }
 
 // One picture of the reduce or thumbnail pass, written under `fileName` in the album folder.
+// A picture decoded from damaged data never replaces its own file: the user's original,
+// damaged or not, is worth more than a copy with grey holes.
 static void WriteScaledPicture(int index, int target, const std::string& fileName) {
   if (!ScaleToHeight(index, target)) {
     ShowPicture(PicturePreview, nullptr);
     return;
   }
-  SavePictureJpeg(Workspace.albumFolder + fileName, ProcessJpegQuality);
+  bool replacesPicture = fileName == EntryName(index);
+  if (PictureIsWhole() || !replacesPicture)
+    SavePictureJpeg(Workspace.albumFolder + fileName, ProcessJpegQuality);
   ShowInPreview();
 }
 

@@ -1,6 +1,7 @@
 #include "workspace/selection.h"
 
 #include "imaging/picture.h"
+#include "system/files.h"
 #include "system/text.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
@@ -36,7 +37,8 @@ void StoreEditedCaption() {
 void ShowSelectedEntry() {
   std::string entry = ItemText(PictureList, Workspace.selectionIndex);
   std::string path = Workspace.albumFolder + EntryFileName(entry);
-  if (!LoadPicture(path)) {
+  // A name such as ".." never becomes a path: it cannot name a picture of the album.
+  if (!IsBareFileName(EntryFileName(entry)) || !LoadPicture(path)) {
     ShowMessage("Image " + path + " was not found!");
     return;
   }

@@ -381,7 +381,6 @@ TEST_F(ImagingTest, BrokenOrForeignFilesLeaveNoPicture) {
       {"truncated progressive JPEG", CutInScanData(progressiveJpeg)},
       {"JPEG without its end marker", jpeg.substr(0, jpeg.size() - 2)},
       {"truncated PNG", png.substr(0, png.size() / 2)},
-      {"PNG without its end chunk", png.substr(0, png.size() - 12)},
       {"PNG with a damaged header", std::string(png).replace(20, 1, "\x7F")},
       {"truncated bitmap", bmp.substr(0, bmp.size() / 2)},
       {"text", "Just some words, not a picture.\n"},
@@ -397,6 +396,12 @@ TEST_F(ImagingTest, BrokenOrForeignFilesLeaveNoPicture) {
     EXPECT_EQ(PictureWidth(), 0);
     EXPECT_EQ(PictureHeight(), 0);
   }
+  // Nothing after the last row is read (a crafted file makes it gigabytes of inflating), so a
+  // PNG that lacks only its end chunk has every row and loads whole.
+  ASSERT_TRUE(Load("whole.png", png));
+  PictureRef whole = PictureHandle();
+  ASSERT_TRUE(Load("noend.png", png.substr(0, png.size() - 12)));
+  EXPECT_EQ(PictureHandle()->pixels, whole->pixels);
   EXPECT_FALSE(LoadPicture(dir / "missing.jpg"));
 }
 
@@ -502,7 +507,7 @@ TEST(AreaAverage, ChannelsAndAlphaAreAveragedApart) {
   in.pixels = {255, 0, 10, 255, 0, 0, 30, 0};
   Picture out = AreaAverage(in, 1, 1);
   ASSERT_EQ(out.channels, 4);
-  EXPECT_EQ(out.pixels, (Bytes{128, 0, 20, 128}));  // straight, not weighted by alpha
+  EXPECT_EQ(out.pixels, (PixelBytes{128, 0, 20, 128}));  // straight, not weighted by alpha
 }
 
 // The mean over each output pixel's rectangle, from the two-dimensional overlap directly.

@@ -1,6 +1,10 @@
 // Pages the writer never produces: cut lines, lines with a marker but without what its rule
 // looks for, megabyte lines and binary junk. The reader takes what a line holds, never more
 // than the line, and never fails.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <random>
@@ -233,6 +237,64 @@ TEST_F(HostilePageTest, BinaryJunkIsReadWithoutHarm) {
   }
   for (const std::string& item : ListItems(PictureList))
     EXPECT_FALSE(HasPathOrControlCharacter(EntryFileName(item)));
+}
+
+// Peak resident memory of a child process that runs `work`, in MiB.
+long PeakMiBOfChild(const std::function<void()>& work) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(120);
+    work();
+    _exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not end by itself";
+  return usage.ru_maxrss / 1024;
+}
+
+TEST_F(HostilePageTest, APageOfMoreThanSixtyFourMegabytesIsNoAlbumPage) {
+  Read("<TITLE>Big</TITLE>\r\n<!---I01--><A href=\"a.jpg\">\r\n" + std::string(64 << 20, '\n'));
+  EXPECT_EQ(CountItems(PictureList), 0);
+  EXPECT_EQ(ControlText(PageTitleField), "Picture page");
+  EXPECT_EQ(answers.messages, std::vector<std::string>{
+      "The page " + album / "page.html" + " is larger than 64 MB, so it is not an album page."});
+}
+
+TEST_F(HostilePageTest, LargePagesAreReadInMemoryOfASmallMultipleOfTheirSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
+#endif
+  const size_t size = 48 << 20;
+  std::string picture = "<!---I01--><A href=\"a.jpg\">\r\n";
+  const std::pair<const char*, std::function<std::string()>> pages[] = {
+      {"line feeds", [&] { return std::string(size, '\n'); }},
+      {"one line of breaks", [&] {
+         std::string t = "<!--E--><H2>";
+         while (t.size() < size) t += "<BR>";
+         return t;
+       }},
+      {"picture lines", [&] {
+         std::string t;
+         while (t.size() < size) t += picture;
+         return t;
+       }},
+  };
+  Workspace.albumFolder = album.path();
+  Workspace.startingFileName = "page.html";
+  long baseline = PeakMiBOfChild([] {});
+  for (const auto& [what, make] : pages) {
+    SCOPED_TRACE(what);
+    WriteBytes(album / "page.html", make());
+    long peak = PeakMiBOfChild([] { ReadAlbumPage(); });
+    EXPECT_LT(peak - baseline, long(5 * (size >> 20))) << "MiB";
+  }
+  // What one line puts into the editor is capped.
+  WriteBytes(album / "page.html", pages[1].second());
+  ReadAlbumPage();
+  EXPECT_LE(ControlText(PageTextEditor).size(), size_t(4 << 20) / 4 * 3);
+  EXPECT_GT(ControlText(PageTextEditor).size(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+// Pictures made to cost a decoder too much, and a damaged one, through loading and through
+// the Process button: each is refused or handled within its memory bound, and Process never
+// replaces a user's picture with a worse copy. The small files are committed under
+// tests/fixtures/hostile (made by make.py there); the large ones are made here.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "imaging/codecs.h"
+#include "process/process.h"
+#include "system/files.h"
+#include "toolkit/controls.h"
+#include "workspace/workspace.h"
+#include "tests/support/album.h"
+#include "tests/support/pictures.h"
+
+namespace {
+
+using namespace testpictures;
+
+const std::string kFixtures = QUOREL_FIXTURES "/hostile/";
+
+// AddressSanitizer's allocator and shadow memory make resident sizes say nothing about the
+// tool's own use.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasurable = false;
+#else
+constexpr bool kMemoryMeasurable = true;
+#endif
+
+// Peak resident memory of a child process that runs `work`, in MiB; the child's own result
+// goes to `succeeded`. A child still at work after two minutes is stopped, which fails.
+long PeakMiBOfChild(const std::function<bool()>& work, bool& succeeded) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(120);
+    _exit(work() ? 0 : 1);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  EXPECT_TRUE(WIFEXITED(status)) << "the child did not end by itself";
+  succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return usage.ru_maxrss / 1024;
+}
+
+// A PNG of 8 x 8 pixels whose image data runs on with `surplus` more bytes of zeros, which
+// deflate packs a thousand to one.
+std::string InflationBomb(size_t surplus) {
+  std::string rows;
+  for (int y = 0; y < 8; ++y) {
+    rows += '\0';
+    for (int x = 0; x < 8; ++x) rows += {char(30 * x), char(30 * y), char(200)};
+  }
+  z_stream z{};
+  deflateInit(&z, 9);
+  std::string packed;
+  std::string zeros(1 << 20, '\0');
+  auto feed = [&](const std::string& data, int flush) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    char out[1 << 16];
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(out);
+      z.avail_out = sizeof out;
+      deflate(&z, flush);
+      packed.append(out, sizeof out - z.avail_out);
+    } while (z.avail_out == 0);
+  };
+  feed(rows, Z_NO_FLUSH);
+  for (size_t done = 0; done < surplus; done += zeros.size()) feed(zeros, Z_NO_FLUSH);
+  feed("", Z_FINISH);
+  deflateEnd(&z);
+  auto chunk = [](const std::string& kind, const std::string& data) {
+    std::string c;
+    for (int shift = 24; shift >= 0; shift -= 8) c += char((data.size() >> shift) & 255);
+    std::string body = kind + data;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+    c += body;
+    for (int shift = 24; shift >= 0; shift -= 8) c += char((crc >> shift) & 255);
+    return c;
+  };
+  const char header[] = {0, 0, 0, 8, 0, 0, 0, 8, 8, 2, 0, 0, 0};
+  return "\x89PNG\r\n\x1A\n" + chunk("IHDR", std::string(header, sizeof header)) +
+         chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+class HostilePicturesTest : public AlbumTest {
+ protected:
+  void CopyFixture(const std::string& name) { WriteBytes(Path(name), ReadBytes(kFixtures + name)); }
+};
+
+// Files that fail to load, and the memory their loading may cost at the most. Most hold a
+// few kilobytes: no buffer for what they declare is ever filled.
+const struct Refused {
+  const char* name;
+  long mostMiB;
+} kRefused[] = {
+    {"cmyk-progressive-huge.jpg", 64},          // its coefficients alone would take 2.4 GB
+    {"png-huge-truncated.png", 64},             // 17320 x 17320 declared, 53 bytes held
+    {"png-interlaced-huge-truncated.png", 64},  // the same, interlaced
+    {"bmp-huge-header.bmp", 64},                // 30000 x 30000 declared, a header held
+    // 2090 scans over 36 megapixels: its coefficients are held, its scans stop early.
+    {"many-scans.jpg", 1024},
+};
+
+TEST_F(HostilePicturesTest, FilesDeclaringMoreThanTheyHoldAreRefusedWithinTheirBound) {
+  if (!kMemoryMeasurable) GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
+  bool ok = false;
+  long baseline = PeakMiBOfChild([] { return true; }, ok);
+  for (const Refused& r : kRefused) {
+    SCOPED_TRACE(r.name);
+    CopyFixture(r.name);
+    long peak = PeakMiBOfChild([&] { return LoadPicture(Path(r.name)); }, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_LT(peak - baseline, r.mostMiB) << "MiB";
+  }
+}
+
+TEST_F(HostilePicturesTest, AnInflationBombStopsAtItsLastRow) {
+  WriteBytes(Path("bomb.png"), InflationBomb(size_t(1) << 30));
+  // Inflating the gigabyte after the rows takes seconds of CPU; reading the rows takes none.
+  bool ok = false;
+  PeakMiBOfChild([&] {
+    rlimit cpu{2, 2};
+    setrlimit(RLIMIT_CPU, &cpu);
+    return LoadPicture(Path("bomb.png")) && PictureWidth() == 8 && PictureHeight() == 8;
+  }, ok);
+  EXPECT_TRUE(ok);
+  ASSERT_TRUE(LoadPicture(Path("bomb.png")));
+  const Picture& p = *PictureHandle();
+  EXPECT_EQ(p.pixels[(7 * 8 + 7) * 3], 30 * 7);
+}
+
+TEST_F(HostilePicturesTest, ProcessLeavesHostileAndDamagedPicturesAsTheyAre) {
+  std::vector<std::string> hostile;
+  for (const Refused& r : kRefused) hostile.push_back(r.name);
+  hostile.push_back("one-row.png");   // its thumbnail would be 1,874,880 pixels wide
+  hostile.push_back("damaged.jpg");   // scan data cut, closed by an end marker
+  for (const std::string& name : hostile) CopyFixture(name);
+  ASSERT_TRUE(EncodeJpegFile(MakePhoto(1600, 1200, 5), Path("good.jpg"), 85));
+  std::map<std::string, std::string> before;
+  for (const std::string& name : hostile) before[name] = ReadBytes(Path(name));
+  ListPictures({"bmp-huge-header.bmp", "cmyk-progressive-huge.jpg", "damaged.jpg", "good.jpg",
+                "many-scans.jpg", "one-row.png", "png-huge-truncated.png",
+                "png-interlaced-huge-truncated.png"});
+  ChooseProcessOptions(false, Reduce480Option, true);
+  PressProcess();
+  for (const std::string& name : hostile) EXPECT_EQ(ReadBytes(Path(name)), before[name]) << name;
+  // The good picture beside them is reduced and gets its thumbnail.
+  JpegFacts good = InspectJpeg(Path("good.jpg"), 90);
+  EXPECT_EQ(good.height, 480);
+  EXPECT_TRUE(FileExists(Path("1good.jpg")));
+  // The damaged picture may be looked at: its thumbnail is made, its original kept.
+  EXPECT_EQ(InspectJpeg(Path("1damaged.jpg"), 90).height, 160);
+  for (const Refused& r : kRefused) EXPECT_FALSE(FileExists(Path(ThumbnailName(r.name)))) << r.name;
+  EXPECT_FALSE(FileExists(Path("1one-row.png")));
+  // The whole run within the bound for one picture and a little more.
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  if (kMemoryMeasurable) EXPECT_LT(usage.ru_maxrss / 1024, 1200) << "MiB";
+}
+
+TEST_F(HostilePicturesTest, ADamagedPictureLoadsMarkedAndAWholeOneUnmarked) {
+  CopyFixture("damaged.jpg");
+  ASSERT_TRUE(LoadPicture(Path("damaged.jpg")));
+  EXPECT_FALSE(PictureIsWhole());
+  ASSERT_TRUE(MakeJpeg(Path("whole.jpg")));
+  ASSERT_TRUE(LoadPicture(Path("whole.jpg")));
+  EXPECT_TRUE(PictureIsWhole());
+}
+
+TEST_F(HostilePicturesTest, ATwoHundredMegapixelPhotoStillLoads) {
+  // A phone's largest pictures: 16384 x 12288, one colour so that it is quick to make.
+  ASSERT_TRUE(EncodeJpegFile(MakeFlat(16384, 12288, 90, 120, 200), Path("huge.jpg"), 90));
+  ASSERT_TRUE(LoadPicture(Path("huge.jpg")));
+  EXPECT_EQ(PictureWidth(), 16384);
+  EXPECT_EQ(PictureHeight(), 12288);
+  EXPECT_TRUE(PictureIsWhole());
+}
+
+TEST_F(HostilePicturesTest, TheScalerRefusesAPictureWhoseBufferDoesNotMatchItsSize) {
+  Picture p = MakeFlat(10, 10, 1, 2, 3);
+  p.pixels.resize(10 * 9 * 3);
+  EXPECT_TRUE(AreaAverage(p, 5, 5).pixels.empty());
+  p = MakeFlat(10, 10, 1, 2, 3);
+  p.channels = 4;
+  EXPECT_TRUE(AreaAverage(p, 5, 5).pixels.empty());
+}
+
+}  // namespace
