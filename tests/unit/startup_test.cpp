@@ -263,4 +263,55 @@ TEST(StartUpArgument, AFolderArgumentOpensTheAlbumInIt) {
   EXPECT_TRUE(answers.messages.empty());
 }
 
+TEST(StartUpArgument, AFileAfterDoubleDashMayStartWithADash) {
+  TempFolder album;
+  MakeJpeg(album / "-cover.jpg", 16, 16);
+  std::string file = album / "-cover.jpg";
+  DialogAnswers answers;
+  AnswerDialogsWith(&answers);
+  ResetWorkspace();
+  PostEvent({ControlEvent, AbandonButton});
+  std::vector<char> path(file.begin(), file.end());
+  path.push_back('\0');
+  char name[] = "quorel", dashes[] = "--";
+  char* argv[] = {name, dashes, path.data(), nullptr};
+  int argc = 3;
+  EXPECT_EQ(RunStartUp(argc, argv), 0);
+  AnswerDialogsWith(nullptr);
+  EXPECT_EQ(Workspace.albumFolder, album.path());
+  EXPECT_EQ(Workspace.startingFileName, "-cover.jpg");
+  EXPECT_TRUE(answers.messages.empty());
+}
+
+// A refused command line or a request for help ends before any window or chooser opens.
+TEST(StartUpArgument, OptionsThatEndTheToolOpenNoWindow) {
+  struct Case { std::vector<std::string> arguments; int exitCode; } cases[] = {
+      {{"--help"}, 0}, {{"--version"}, 0}, {{"--bogus"}, 2}, {{"a.jpg", "b.jpg"}, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    DialogAnswers answers;
+    bool asked = false;
+    answers.file = [&](const std::string&) {
+      asked = true;
+      return std::string();
+    };
+    AnswerDialogsWith(&answers);
+    std::vector<std::string> words = c.arguments;
+    words.insert(words.begin(), "quorel");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(words.size());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunStartUp(argc, argv.data()), c.exitCode);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    AnswerDialogsWith(nullptr);
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(WindowIsOpen(MainWindow));
+    EXPECT_TRUE(answers.messages.empty());
+  }
+}
+
 }  // namespace
