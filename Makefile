@@ -1,10 +1,14 @@
 # make run   installs what is missing, builds, starts Quorel on a scratch copy of the sample album
 # make test  installs what is missing, builds, runs every test
 # make bench builds and runs the benchmarks
+# make install    builds and installs under PREFIX (default /usr/local), below DESTDIR if set
+# make uninstall  takes away what the last make install put in place
+# make package    builds the Debian package, $(BUILD)/quorel_<version>_<arch>.deb
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench clean install uninstall package
 
 all: build
 
@@ -23,6 +27,17 @@ test: build
 
 bench: build
 	@sh tools/run-bench.sh $(BUILD)
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" sh tools/update-menus.sh "$(PREFIX)"
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
+	@DESTDIR="$(DESTDIR)" sh tools/update-menus.sh "$(PREFIX)"
+
+package: build
+	@cd $(BUILD) && cpack
 
 clean:
 	rm -rf $(BUILD)
