@@ -4,11 +4,12 @@
 # make install    builds and installs under PREFIX (default /usr/local), below DESTDIR if set
 # make uninstall  takes away what the last make install put in place
 # make package    builds the Debian package, $(BUILD)/quorel_<version>_<arch>.deb
+# make screenshots  takes the README's pictures again and puts them into docs/
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test bench clean install uninstall package
+.PHONY: all deps build run test bench clean install uninstall package screenshots
 
 all: build
 
@@ -38,6 +39,10 @@ uninstall:
 
 package: build
 	@cd $(BUILD) && cpack
+
+screenshots: build
+	@cd $(BUILD) && ctest --output-on-failure -R e2e_screenshots_test
+	@cp $(BUILD)/screenshots/readme-window.png $(BUILD)/screenshots/readme-album.png docs/
 
 clean:
 	rm -rf $(BUILD)
