@@ -2,12 +2,13 @@
 # make test  installs what is missing, builds, runs every test
 # make bench builds and runs the benchmarks
 # make install    builds and installs under PREFIX (default /usr/local), below DESTDIR if set
-# make uninstall  takes away what the last make install put in place
+# make uninstall  takes away what the last make install put in place (same DESTDIR)
 # make package    builds the Debian package, $(BUILD)/quorel_<version>_<arch>.deb
 # make screenshots  takes the README's pictures again and puts them into docs/
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+INSTALLED ?= $(BUILD)/installed-files.txt
 
 .PHONY: all deps build run test bench clean install uninstall package screenshots
 
@@ -29,12 +30,15 @@ test: build
 bench: build
 	@sh tools/run-bench.sh $(BUILD)
 
+# The install keeps its own list of what it put in place: cpack (make package, make test)
+# rewrites CMake's install_manifest.txt with the package's files.
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@cp $(BUILD)/install_manifest.txt "$(INSTALLED)"
 	@DESTDIR="$(DESTDIR)" sh tools/update-menus.sh "$(PREFIX)"
 
 uninstall:
-	@DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
+	@DESTDIR="$(DESTDIR)" cmake -DMANIFEST="$(INSTALLED)" -P tools/uninstall.cmake
 	@DESTDIR="$(DESTDIR)" sh tools/update-menus.sh "$(PREFIX)"
 
 package: build

@@ -1,9 +1,9 @@
 # Takes away every file the last install put in place, as its install manifest lists them,
 # and the package's own documentation folder when it is left empty. The manifest names the
 # files without DESTDIR; the same DESTDIR as at install time finds them.
-# cmake -DMANIFEST=<build>/install_manifest.txt -P uninstall.cmake
+# [DESTDIR=...] cmake -DMANIFEST=<list of the install> -P uninstall.cmake
 if(NOT EXISTS "${MANIFEST}")
-  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (make install writes it)")
+  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (the install writes it)")
 endif()
 file(STRINGS "${MANIFEST}" installed)
 set(failed "")

@@ -1,7 +1,9 @@
 #!/bin/sh
-# Installs into a temporary DESTDIR under a prefix of its own: every file lands where the
-# desktop looks for it, the menu entry and the AppStream metadata validate, the man page
-# renders without warnings, the installed tool runs; the uninstall takes all of it away.
+# make install into a temporary DESTDIR under a PREFIX of its own: every file lands where
+# the desktop looks for it, the menu entry and the AppStream metadata validate, the man page
+# renders without warnings, the installed tool runs; make uninstall takes all of it away.
+# The built tree is taken as it is (-o build), and the list of what was installed is kept
+# in the test's own folder, not where a real make install keeps it.
 QUOREL=$1 SRC=$2 BUILD=$3 VERSION=$4
 . "$SRC/tests/e2e/lib.sh"
 for tool in desktop-file-validate appstreamcli groff identify; do
@@ -13,11 +15,12 @@ trap 'rm -rf "$work"' EXIT
 root=$work/root
 prefix=/opt/quorel-test
 id=io.github.quorel.Quorel
-# An install of the tool's own component writes its own manifest, so the one a real
-# make install left for make uninstall stays as it was.
-DESTDIR=$root cmake --install "$BUILD" --component quorel --prefix $prefix >"$work/install.txt" 2>&1 ||
-  { cat "$work/install.txt"; fail "the install failed"; }
-manifest=$BUILD/install_manifest_quorel.txt
+run_make() {
+  MAKEFLAGS= MAKELEVEL= make -s -C "$SRC" -o build "$1" BUILD="$BUILD" PREFIX=$prefix DESTDIR="$root" \
+    INSTALLED="$work/installed.txt" >"$work/$1.txt" 2>&1 ||
+    { cat "$work/$1.txt"; fail "make $1 failed"; }
+}
+run_make install
 
 cat >"$work/expected" <<LIST
 $prefix/bin/quorel
@@ -64,12 +67,10 @@ out=$("$root$prefix/bin/quorel" --version) || fail "the installed tool did not r
 [ "$out" = "quorel $VERSION" ] || fail "the installed tool says '$out'"
 
 # The uninstall takes away every file, the package's own documentation folder with them.
-DESTDIR=$root cmake -DMANIFEST="$manifest" -P "$SRC/tools/uninstall.cmake" >"$work/uninstall.txt" 2>&1 ||
-  { cat "$work/uninstall.txt"; fail "the uninstall failed"; }
+run_make uninstall
 left=$(cd "$root" && find . -type f -o -type l)
 [ -z "$left" ] || fail "the uninstall left: $left"
 [ ! -e "$root$prefix/share/doc/quorel" ] || fail "the uninstall left the documentation folder"
 # Run again, with everything gone already, it still ends well.
-DESTDIR=$root cmake -DMANIFEST="$manifest" -P "$SRC/tools/uninstall.cmake" >/dev/null 2>&1 ||
-  fail "a second uninstall failed"
+run_make uninstall
 echo "1 passed, 0 failed"
