@@ -7,13 +7,7 @@ QUOREL=$1 SRC=$2 BUILD=$3
 need_display "$@"
 command -v chromium >/dev/null || fail "chromium is missing (make test installs it)"
 
-work=$(scratch_album)
-trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || fail "no scratch album"
-"$QUOREL" album/harbour.jpg >"$work/out.txt" 2>&1 &
-pid=$!
-main=$(wait_window "^Quorel\$") || fail "no main window"
-sleep 1
+start_on_scratch_album
 
 # Replaces the text of the field at x, y with the given text.
 retype_at() {
