@@ -1,7 +1,8 @@
 # make run   installs what is missing, builds, starts Quorel on a scratch copy of the sample album
 # make test  installs what is missing, builds, runs every test
 # make bench builds and runs the benchmarks
-# make install    builds and installs under PREFIX (default /usr/local), below DESTDIR if set
+# make install    installs under PREFIX (default /usr/local), below DESTDIR if set; builds first
+#                 when nothing is built yet
 # make uninstall  takes away what the last make install put in place (same DESTDIR)
 # make package    builds the Debian package, $(BUILD)/quorel_<version>_<arch>.deb
 # make screenshots  takes the README's pictures again and puts them into docs/
@@ -30,12 +31,18 @@ test: build
 bench: build
 	@sh tools/run-bench.sh $(BUILD)
 
-# The install keeps its own list of what it put in place: cpack (make package, make test)
-# rewrites CMake's install_manifest.txt with the package's files.
-install: build
+# The install takes the tool as make built it: `make && sudo make install` neither configures
+# nor builds as root, and what it leaves in the build folder keeps that folder's owner. It
+# keeps its own list of what it put in place: cpack (make package, make test) rewrites
+# CMake's install_manifest.txt with the package's files.
+install: $(BUILD)/quorel
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 	@cp $(BUILD)/install_manifest.txt "$(INSTALLED)"
+	@chown --reference=$(BUILD) $(BUILD)/install_manifest.txt "$(INSTALLED)" 2>/dev/null || true
 	@DESTDIR="$(DESTDIR)" sh tools/update-menus.sh "$(PREFIX)"
+
+$(BUILD)/quorel:
+	@$(MAKE) --no-print-directory build
 
 uninstall:
 	@DESTDIR="$(DESTDIR)" cmake -DMANIFEST="$(INSTALLED)" -P tools/uninstall.cmake

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "app/commandline.h"
-
 #include "imaging/picture.h"
 #include "page/reader.h"
 #include "system/files.h"

@@ -2,8 +2,8 @@
 # make install into a temporary DESTDIR under a PREFIX of its own: every file lands where
 # the desktop looks for it, the menu entry and the AppStream metadata validate, the man page
 # renders without warnings, the installed tool runs; make uninstall takes all of it away.
-# The built tree is taken as it is (-o build), and the list of what was installed is kept
-# in the test's own folder, not where a real make install keeps it.
+# The list of what was installed is kept in the test's own folder, not where a real make
+# install keeps it.
 QUOREL=$1 SRC=$2 BUILD=$3 VERSION=$4
 . "$SRC/tests/e2e/lib.sh"
 for tool in desktop-file-validate appstreamcli groff identify; do
@@ -16,7 +16,7 @@ root=$work/root
 prefix=/opt/quorel-test
 id=io.github.quorel.Quorel
 run_make() {
-  MAKEFLAGS= MAKELEVEL= make -s -C "$SRC" -o build "$1" BUILD="$BUILD" PREFIX=$prefix DESTDIR="$root" \
+  MAKEFLAGS= MAKELEVEL= make -s -C "$SRC" "$1" BUILD="$BUILD" PREFIX=$prefix DESTDIR="$root" \
     INSTALLED="$work/installed.txt" >"$work/$1.txt" 2>&1 ||
     { cat "$work/$1.txt"; fail "make $1 failed"; }
 }
