@@ -21,12 +21,14 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6widgets6 libjpeg62-turbo libpng16-16 libc6; do
   echo "$depends" | grep -q "\\b$library (>= " || fail "Depends lacks $library: $depends"
 done
-outside=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '^\./usr/' | grep -v '^\./$')
+contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
+outside=$(echo "$contents" | grep -v '^\./usr/' | grep -v '^\./$')
 [ -z "$outside" ] || fail "files outside /usr: $outside"
-dpkg-deb -c "$deb" | grep -q ' \./usr/local/' && fail "files under /usr/local"
+echo "$contents" | grep -q '^\./usr/local/' && fail "files under /usr/local"
 for file in ./usr/bin/quorel ./usr/share/applications/io.github.quorel.Quorel.desktop \
-            ./usr/share/doc/quorel/copyright ./usr/share/man/man1/quorel.1.gz; do
-  dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -qx "$file" || fail "the package lacks $file"
+            ./usr/share/doc/quorel/copyright ./usr/share/doc/quorel/changelog.gz \
+            ./usr/share/man/man1/quorel.1.gz; do
+  echo "$contents" | grep -qx "$file" || fail "the package lacks $file"
 done
 
 lintian --display-info --fail-on error "$deb" >"$work/lintian.txt" 2>&1
