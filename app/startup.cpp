@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <new>
 
+#include "app/commandline.h"
 #include "imaging/picture.h"
 #include "page/reader.h"
 #include "system/files.h"
@@ -53,6 +55,15 @@ void ReadStartingPage() {
   }
 }
 
+// Usage and version go to standard output; a failed write (a closed pipe, a full disk) is
+// an error, as for any command-line tool.
+int PrintOut(const std::string& text) {
+  bool written = std::fputs(text.c_str(), stdout) >= 0;
+  if (std::fflush(stdout) == 0 && written) return 0;
+  std::fputs("quorel: cannot write to standard output\n", stderr);
+  return 1;
+}
+
 void ShowFirstEntry() {
   if (CountItems(PictureList) == 0) {
     Workspace.selectionIndex = -1;
@@ -83,10 +94,19 @@ bool StartAlbum(const std::string& chosenFile) {
 }
 
 int RunStartUp(int& argc, char** argv) {
+  CommandLine line = ReadCommandLine(argc, argv);
+  switch (line.action) {
+    case ShowUsage: return PrintOut(UsageText());
+    case ShowVersion: return PrintOut(VersionText());
+    case RefuseLine: std::fprintf(stderr, "%s\n", line.complaint.c_str()); return 2;
+    case StartTool: break;
+  }
   StartImageServices();
-  if (!StartToolkit(argc, argv)) return 0;
-  // Read after the toolkit has taken its own options out of the arguments.
-  std::string chosenFile = argc > 1 ? ArgumentPath(argv[1]) : "";
+  // The toolkit is handed the program name alone: it would take a FILE named like one of its
+  // own options ("-style", "-display") out of the arguments.
+  argc = 1;
+  if (!StartToolkit(argc, argv)) return 1;
+  std::string chosenFile = ArgumentPath(line.file);
   LoadFont(FixedFont, "Fixedsys", 9);
   LoadFont(ProportionalFont, "Arial", 10);
   if (!BuildMainWindow()) return 0;

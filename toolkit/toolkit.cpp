@@ -21,8 +21,11 @@
 #include <QSlider>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
+#include <utility>
 
 #include "system/text.h"
 #include "toolkit/toolkit_qt.h"
@@ -261,8 +264,58 @@ QWidget* ControlWidget(int control) {
   return r ? r->widget.data() : nullptr;
 }
 
+// ---- start without a display
+//
+// Without a display Qt's platform start-up aborts the process after a page of plugin advice.
+// A missing display is caught before Qt starts; one that is named but cannot be reached is
+// caught by the fatal message of Qt's start-up. Either way the user reads one line on stderr
+// and the tool ends with status 1.
+
+namespace {
+
+bool DisplayIsNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+void SayNoWindowCanOpen(const QString& reason) {
+  QByteArray line = "quorel: cannot open a window: " + reason.trimmed().toLocal8Bit() + "\n";
+  std::fputs(line.constData(), stderr);
+}
+
+QtMessageHandler handlerBeforeStart = nullptr;
+std::vector<std::pair<QtMsgType, QString>> startMessages;
+
+// Messages of the start are held back: when it fails, the first of them is the reason.
+void HoldStartMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type != QtFatalMsg) {
+    startMessages.emplace_back(type, text);
+    return;
+  }
+  SayNoWindowCanOpen(startMessages.empty() ? text : startMessages.front().second);
+  std::_Exit(1);
+}
+
+bool StartQt(int& argc, char** argv) {
+  if (!DisplayIsNamed()) {
+    SayNoWindowCanOpen(QStringLiteral("no display (DISPLAY and WAYLAND_DISPLAY are not set)"));
+    return false;
+  }
+  handlerBeforeStart = qInstallMessageHandler(HoldStartMessages);
+  new QApplication(argc, argv);
+  qInstallMessageHandler(handlerBeforeStart);
+  for (const auto& [type, text] : std::exchange(startMessages, {}))
+    if (handlerBeforeStart) handlerBeforeStart(type, QMessageLogContext(), text);
+  return true;
+}
+
+}  // namespace
+
 bool StartToolkit(int& argc, char** argv) {
-  if (!qApp) new QApplication(argc, argv);
+  if (!qApp && !StartQt(argc, argv)) return false;
   QApplication::setQuitOnLastWindowClosed(false);
   // The window's layout is measured for a compact interface font.
   QApplication::setFont(QFont(QStringLiteral("Arial"), 8));

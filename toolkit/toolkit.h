@@ -2,7 +2,8 @@
 // The rest of the tool sees the windowing toolkit only through these procedures.
 //
 // Operations:
-//   StartToolkit(argc, argv), StopToolkit()
+//   StartToolkit(argc, argv), StopToolkit()   StartToolkit is false, and has said why on
+//                              stderr, when there is no display to open a window on
 //   OpenWindow, CloseWindow, KeepWindowOnTop, EnableWindow, WindowIsOpen, WindowIsEnabled
 //   MakeFrame, MakeButton, MakeCheckBox, MakeOption, MakeLabel, MakeField, MakeEditor,
 //     MakeListView, MakePictureView, MakeTrackBar

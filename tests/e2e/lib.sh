@@ -79,6 +79,19 @@ scratch_album() {
   echo "$dir"
 }
 
+# Starts the tool on harbour.jpg of a scratch album, from the album's parent folder (the
+# working folder, which holds the background library); sets work, pid and main, and ends
+# the tool and removes the album when the test ends.
+start_on_scratch_album() {
+  work=$(scratch_album)
+  trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+  cd "$work" || fail "no scratch album"
+  "$QUOREL" album/harbour.jpg >"$work/out.txt" 2>&1 &
+  pid=$!
+  main=$(wait_window "^Quorel\$") || fail "no main window"
+  sleep 1
+}
+
 # True when an "r,g,b" colour is plainly red (anti-aliased text may touch the pixel).
 is_red() {
   echo "$1" | awk -F, '{ exit !($1 >= 200 && $2 <= 60 && $3 <= 60) }'

@@ -6,13 +6,7 @@ QUOREL=$1 SRC=$2 BUILD=$3
 . "$SRC/tests/e2e/lib.sh"
 need_display "$@"
 
-work=$(scratch_album)
-trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || fail "no scratch album"
-"$QUOREL" album/harbour.jpg >"$work/out.txt" 2>&1 &
-pid=$!
-main=$(wait_window "^Quorel\$") || fail "no main window"
-sleep 1
+start_on_scratch_album
 
 settle() { sleep 1.5; }
 

@@ -227,18 +227,30 @@ TEST(StartUpCancel, ACancelledChooserSaysSoAndEndsWithExitCodeZero) {
   EXPECT_FALSE(WindowIsOpen(MainWindow));
 }
 
-TEST(StartUpArgument, AnEmptyArgumentAsksAsIfThereWereNone) {
-  DialogAnswers answers;
-  bool asked = false;
-  answers.file = [&](const std::string&) {
+// Answers that cancel the file chooser; `asked` tells whether it was shown.
+void CancelTheChooser(DialogAnswers& answers, bool& asked) {
+  answers.file = [&asked](const std::string&) {
     asked = true;
     return std::string();
   };
   AnswerDialogsWith(&answers);
-  char name[] = "quorel", empty[] = "";
-  char* argv[] = {name, empty, nullptr};
-  int argc = 2;
-  EXPECT_EQ(RunStartUp(argc, argv), 0);
+}
+
+// Start-up on a command line, as the entry point runs it.
+int RunCommandLine(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "quorel");
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int argc = static_cast<int>(arguments.size());
+  return RunStartUp(argc, argv.data());
+}
+
+TEST(StartUpArgument, AnEmptyArgumentAsksAsIfThereWereNone) {
+  DialogAnswers answers;
+  bool asked = false;
+  CancelTheChooser(answers, asked);
+  EXPECT_EQ(RunCommandLine({""}), 0);
   AnswerDialogsWith(nullptr);
   EXPECT_TRUE(asked);
   EXPECT_EQ(answers.messages, Names{"Nothing selected - will exit."});
@@ -262,6 +274,40 @@ TEST(StartUpArgument, AFolderArgumentOpensTheAlbumInIt) {
   AnswerDialogsWith(nullptr);
   EXPECT_EQ(Workspace.albumFolder, album.path());
   EXPECT_TRUE(answers.messages.empty());
+}
+
+TEST(StartUpArgument, AFileAfterDoubleDashMayStartWithADash) {
+  TempFolder album;
+  MakeJpeg(album / "-cover.jpg", 16, 16);
+  DialogAnswers answers;
+  AnswerDialogsWith(&answers);
+  ResetWorkspace();
+  PostEvent({ControlEvent, AbandonButton});
+  EXPECT_EQ(RunCommandLine({"--", album / "-cover.jpg"}), 0);
+  AnswerDialogsWith(nullptr);
+  EXPECT_EQ(Workspace.albumFolder, album.path());
+  EXPECT_EQ(Workspace.startingFileName, "-cover.jpg");
+  EXPECT_TRUE(answers.messages.empty());
+}
+
+// A refused command line or a request for help ends before the chooser or a message box.
+TEST(StartUpArgument, OptionsThatEndTheToolAskNothing) {
+  struct Case { std::vector<std::string> arguments; int exitCode; } cases[] = {
+      {{"--help"}, 0}, {{"--version"}, 0}, {{"--bogus"}, 2}, {{"a.jpg", "b.jpg"}, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    DialogAnswers answers;
+    bool asked = false;
+    CancelTheChooser(answers, asked);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunCommandLine(c.arguments), c.exitCode);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    AnswerDialogsWith(nullptr);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(answers.messages.empty());
+  }
 }
 
 }  // namespace
