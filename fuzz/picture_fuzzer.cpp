@@ -8,7 +8,40 @@
 #include "process/process.h"
 #include "workspace/workspace.h"
 
+namespace {
+
+uint32_t BigEndian(const uint8_t* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
+  return v;
+}
+
+// The size the input declares, found as each reader finds it; 0 when none is seen. While
+// fuzzing, inputs declaring large pictures are left to the hostile-picture tests: decoding
+// megapixels of nothing takes the fuzzer's time without reaching new code.
+uint64_t DeclaredPixels(const uint8_t* data, size_t size) {
+  if (size >= 24 && data[0] == 0x89 && data[1] == 'P')
+    return uint64_t(BigEndian(data + 16, 4)) * BigEndian(data + 20, 4);
+  if (size >= 26 && data[0] == 'B' && data[1] == 'M') {
+    auto little = [&](size_t at) {
+      return uint64_t(uint32_t(data[at] | data[at + 1] << 8 | data[at + 2] << 16 | data[at + 3] << 24));
+    };
+    int64_t w = int32_t(little(18)), h = int32_t(little(22));
+    return uint64_t(w < 0 ? -w : w) * uint64_t(h < 0 ? -h : h);
+  }
+  for (size_t i = 2; i + 9 <= size; ++i)  // any JPEG start-of-frame marker
+    if (data[i] == 0xFF && data[i + 1] >= 0xC0 && data[i + 1] <= 0xCF && data[i + 1] != 0xC4 &&
+        data[i + 1] != 0xC8 && data[i + 1] != 0xCC)
+      return uint64_t(BigEndian(data + i + 5, 2)) * BigEndian(data + i + 7, 2);
+  return 0;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#ifdef QUOREL_FUZZING  // replayed in make test, every input is read whole
+  if (DeclaredPixels(data, size) > 4'000'000) return 0;
+#endif
   Workspace.albumFolder = ScratchFolder();
   WriteInput("picture.jpg", data, size);
   if (LoadPictureAtHeight("picture.jpg", ThumbnailHeight)) {

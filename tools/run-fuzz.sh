@@ -14,9 +14,9 @@ if ! command -v clang++ >/dev/null || ! dpkg-query -W libclang-rt-14-dev >/dev/n
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends clang libclang-rt-14-dev
 fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUOREL_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target page_fuzzer picture_fuzzer
+cmake --build build-fuzz -j "$(nproc)" --target exif_fuzzer page_fuzzer picture_fuzzer
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
-for target in page picture; do
+for target in exif page picture; do
   corpus=build-fuzz/corpus-$target
   mkdir -p "$corpus"
   cp fuzz/corpus/$target/* "$corpus"/
