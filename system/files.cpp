@@ -140,6 +140,23 @@ bool CopyFileWhole(const std::string& from, const std::string& to) {
 
 bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+bool SameFileBytes(const std::string& a, const std::string& b) {
+  FILE* x = OpenRegularFile(a);
+  FILE* y = OpenRegularFile(b);
+  struct stat sx, sy;
+  bool same = x && y && fstat(fileno(x), &sx) == 0 && fstat(fileno(y), &sy) == 0 &&
+              sx.st_size == sy.st_size;
+  char bx[65536], by[65536];
+  while (same) {
+    size_t n = fread(bx, 1, sizeof bx, x);
+    same = fread(by, 1, n, y) == n && std::equal(bx, bx + n, by) && !ferror(x);
+    if (n < sizeof bx) break;
+  }
+  if (x) fclose(x);
+  if (y) fclose(y);
+  return same;
+}
+
 bool IsBareFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (unsigned char c : name)
