@@ -291,7 +291,14 @@ void EnableWindow(int window, bool enable) {
   w->content->setEnabled(true);
   QWidget* back = w->focusBeforeDisable;
   w->focusBeforeDisable = nullptr;
-  if (back && back->isEnabled() && back->window() == w) back->setFocus(Qt::ActiveWindowFocusReason);
+  if (back && back->isEnabled() && back->window() == w) {
+    back->setFocus(Qt::ActiveWindowFocusReason);
+  } else {
+    // With no control to give the focus back to, Qt would hand it to the first control of
+    // the chain once the window is active again, and a key press would run that control. The
+    // window keeps it itself instead, until the user clicks or tabs.
+    w->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 bool WindowIsOpen(int window) { return WindowWidget(window) != nullptr; }
