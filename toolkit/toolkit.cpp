@@ -70,6 +70,23 @@ class WholeButton : public Button {
   bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
 };
 
+// A single-selection list the user cannot empty: a click, Space or a drag changes the
+// selection only to an item, never off the selected one (Qt deselects on Ctrl) nor to none (a
+// click or drag into the space below the items).
+class SingleSelectionList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override {
+    QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+    if (command == QItemSelectionModel::NoUpdate || !index.isValid())
+      return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect;
+  }
+};
+
 // The file chooser: the file need not exist, but its folder must; else it stays open.
 class ChooserDialog : public QFileDialog {
  public:
@@ -367,13 +384,17 @@ void MakeEditor(int window, int control, Box box, const std::string& text) {
 }
 
 void MakeListView(int window, int control, Box box) {
-  auto* l = Place<QListWidget>(window, control, box, ListView);
+  auto* l = Place<SingleSelectionList>(window, control, box, ListView);
   if (!l) return;
   l->setSelectionMode(QAbstractItemView::SingleSelection);
   l->viewport()->installEventFilter(listClickWatcher);
-  QObject::connect(l, &QListWidget::currentRowChanged, [l, control] {
+  // Keys can move the current row, or select it where it stands (Space on the row that Tab
+  // made current): either way the list reports.
+  auto report = [l, control] {
     if (!l->property("pressing").toBool()) Post(control);
-  });
+  };
+  QObject::connect(l, &QListWidget::currentRowChanged, report);
+  QObject::connect(l, &QListWidget::itemSelectionChanged, report);
   QObject::connect(l, &QListWidget::clicked, [control] { Post(control); });
   QObject::connect(l, &QListWidget::doubleClicked, [control] { Post(control); });
 }

@@ -4,11 +4,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QListWidget>
+#include <QTest>
 #include <vector>
 
 #include "system/files.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/toolkit_qt.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
 #include "tests/support/fixtures.h"
@@ -346,6 +349,17 @@ TEST_F(BackgroundTest, ALibraryPictureIsCopiedBesideThePageReplacingAnEarlierCop
                         kEmptyCell + kEmptyCell + kEmptyCell + "</TR>\r\n" + kSpacer + kTail);
   EXPECT_EQ(ReadBytes(album / "sky.jpg"), "library sky.jpg");
   EXPECT_EQ(answers.messages, std::vector<std::string>{DoneMessage()});
+}
+
+TEST_F(BackgroundTest, CtrlClickOnTheChosenPictureKeepsIt) {
+  ChooseBackground("sky.jpg");
+  auto* list = qobject_cast<QListWidget*>(ControlWidget(BackgroundList));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    list->visualItemRect(list->currentItem()).center());
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(ControlText(BackgroundList), "sky.jpg");
+  EXPECT_EQ(ControlText(BackgroundColourField), "-");
+  EXPECT_NE(Save().find("\r\nbody {background-image:url('sky.jpg')}\r\n"), std::string::npos);
 }
 
 TEST_F(BackgroundTest, TheCopyNamedByTheReadPageIsDeletedOnEverySave) {

@@ -116,6 +116,50 @@ TEST_F(ToolkitTest, ListClicksAndKeyMovesPostEventsAlsoOnTheSelectedItem) {
   EXPECT_EQ(ControlState(PictureList), 0);
 }
 
+TEST_F(ToolkitTest, SpaceOnTheRowTabbedIntoSelectsItAndPosts) {
+  for (const char* item : {"a.jpg", "b.jpg"}) AddItem(PictureList, -1, item);
+  QWidget* before = ControlWidget(CaptionEditor);
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_TRUE(ControlWidget(PictureList)->hasFocus());
+  DrainEvents();
+  PressKey(PictureList, Qt::Key_Space);
+  EXPECT_EQ(ControlState(PictureList), 0);
+  EXPECT_EQ(DrainEvents(), std::vector<int>{PictureList});
+}
+
+// A single-selection list is never emptied by the user: Ctrl with a click or with Space on the
+// selected item leaves it selected.
+TEST_F(ToolkitTest, TheUserCannotEmptyASingleSelectionList) {
+  for (const char* item : {"a.jpg", "b.jpg", "c.jpg"}) AddItem(BackgroundList, -1, item);
+  auto* list = qobject_cast<QListWidget*>(ControlWidget(BackgroundList));
+  ClickItem(BackgroundList, 1);
+  ASSERT_EQ(ControlState(BackgroundList), 1);
+  QPoint second = list->visualItemRect(list->item(1)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, second);
+  EXPECT_EQ(ControlState(BackgroundList), 1);
+  QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(ControlState(BackgroundList), 1);
+  // A click below the last item, or a drag from an item into the empty space, neither.
+  QPoint below(second.x(), list->viewport()->height() - 3);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+  EXPECT_EQ(ControlState(BackgroundList), 1);
+  QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, second);
+  QMouseEvent move(QEvent::MouseMove, QPointF(below), list->viewport()->mapToGlobal(QPointF(below)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list->viewport(), &move);
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+  EXPECT_EQ(ControlState(BackgroundList), 1);
+  // Ctrl+click on another item moves the selection there, as a plain click does.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    list->visualItemRect(list->item(2)).center());
+  EXPECT_EQ(ControlState(BackgroundList), 2);
+  EXPECT_EQ(list->selectedItems().size(), 1);
+  // The tool itself still empties it.
+  SetControlState(BackgroundList, -1);
+  EXPECT_EQ(ControlState(BackgroundList), -1);
+}
+
 TEST_F(ToolkitTest, FieldsPostOnGainingAndLosingTheFocusAndOnEdits) {
   DrainEvents();
   Click(TextColourField);
