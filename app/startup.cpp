@@ -72,8 +72,7 @@ int RunStartUp(int& argc, char** argv) {
   if (!StartToolkit(argc, argv)) return 0;
   // Read after the toolkit has taken its own options out of the arguments.
   std::string chosenFile = argc > 1 ? ArgumentPath(argv[1]) : "";
-  LoadFont(FixedFont, "Fixedsys", 9);
-  LoadFont(ProportionalFont, "Arial", 10);
+  LoadWindowFonts();
   if (!BuildMainWindow()) return 0;
   ListBackgroundLibrary();
   std::string file = chosenFile.empty() ? AskForStartingFile() : chosenFile;

@@ -100,6 +100,13 @@ class ChooserDialog : public QFileDialog {
   }
 };
 
+// The windows' layout is fixed in pixels, so fonts are sized in pixels too: a screen's dpi
+// cannot push a caption out of its control. Both sizes are the largest at which every caption
+// of the windows shows whole in the fonts found on Linux (Arial's metrics, and a fixed-pitch
+// face with cells of 0.6 em standing in for a missing one); the window tests measure them all.
+constexpr int InterfacePixels = 10;
+constexpr int FixedSubstitutePixels = 11;
+
 bool takingFocus;  // the toolkit itself is taking a control's focus: no event for that
 
 // Fields report gaining and losing the focus.
@@ -219,6 +226,10 @@ std::string FromQt(const QString& text) { return text.toUtf8().toStdString(); }
 
 QWidget* WindowWidget(int window) { return WindowOf(window); }
 
+QFont ToolkitFont(int font) {
+  return font >= 1 && font <= 2 && fontLoaded[font] ? fonts[font] : QApplication::font();
+}
+
 QWidget* ControlWidget(int control) {
   ControlRecord* r = Find(control);
   return r ? r->widget.data() : nullptr;
@@ -227,8 +238,9 @@ QWidget* ControlWidget(int control) {
 bool StartToolkit(int& argc, char** argv) {
   if (!qApp) new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  // The window's layout is measured for a compact interface font.
-  QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
+  QFont interface(QStringLiteral("Arial"));
+  interface.setPixelSize(InterfacePixels);
+  QApplication::setFont(interface);
   if (!focusWatcher) focusWatcher = new FocusWatcher;
   if (!listClickWatcher) listClickWatcher = new ListClickWatcher;
   return true;
@@ -420,11 +432,12 @@ void MakeTrackBar(int window, int control, Box box, int minimum, int maximum) {
 
 void LoadFont(int font, const std::string& face, int points) {
   if (font < 1 || font > 2) return;
-  QFont f(ToQt(face), points);
+  QFont f(ToQt(face));
+  f.setPixelSize((points * 96 + 36) / 72);  // points as on the 96-dpi screen of the layout
   if (!QFontDatabase::families().contains(ToQt(face), Qt::CaseInsensitive) && font == 1) {
     // No such face here: the system's fixed-pitch font keeps captions in columns.
     f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSize(points);
+    f.setPixelSize(FixedSubstitutePixels);
   }
   f.setWeight(QFont::Normal);
   fonts[font] = f;
