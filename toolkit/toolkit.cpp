@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -729,6 +730,18 @@ static FontChoice ChoiceOf(const FontAnswer& a) {
   return choice;
 }
 
+// Qt's chooser always shows the size of the font it starts at; asked for none, its size line
+// and list of sizes start empty instead.
+static void ShowNoFontSize(QFontDialog& dialog) {
+  for (QLineEdit* line : dialog.findChildren<QLineEdit*>()) {
+    if (!line->validator()) continue;  // the size line is the one that takes typing
+    for (QListView* list : dialog.findChildren<QListView*>())
+      if (list->currentIndex().data().toString() == line->text()) list->selectionModel()->clear();
+    QSignalBlocker quiet(line);
+    line->clear();
+  }
+}
+
 FontChoice ChooseFont(const std::string& face, int points) {
   if (answers) return ChoiceOf(answers->font ? answers->font(face, points) : FontAnswer{});
   // A face the system only knows by a substitute ("Arial" as Liberation Sans) starts the
@@ -745,6 +758,7 @@ FontChoice ChooseFont(const std::string& face, int points) {
   QFontDialog dialog(start, DialogParent());
   dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   dialog.setOption(QFontDialog::DontUseNativeDialog, true);
+  if (points <= 0) ShowNoFontSize(dialog);
   // No effects: the tool has no use for strikeout or underline.
   for (QGroupBox* box : dialog.findChildren<QGroupBox*>())
     if (!box->findChildren<QCheckBox*>().isEmpty()) box->hide();

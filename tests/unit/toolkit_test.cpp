@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
@@ -291,6 +292,41 @@ TEST_F(ToolkitTest, TheFontChooserStartsAtTheFaceAndSizeAndKeepsThemOnOk) {
   EXPECT_EQ(choice.face, "Arial");
   EXPECT_EQ(choice.points, 30);
   EXPECT_EQ(choice.styleBits, 0);
+}
+
+// The size line of the font chooser (the one line that takes typing) and its list of sizes.
+QLineEdit* SizeEditOf(QFontDialog* dialog) {
+  for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+    if (e->validator()) return e;
+  return nullptr;
+}
+
+TEST_F(ToolkitTest, TheFontChooserStartsWithoutASizeForSizeZero) {
+  AnswerDialogsWith(nullptr);
+  QString sizeShown = "(not opened)";
+  bool sizeListed = true;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit* size = SizeEditOf(dialog);
+    ASSERT_NE(size, nullptr);
+    sizeShown = size->text();
+    sizeListed = false;
+    for (QListView* list : dialog->findChildren<QListView*>())
+      if (list->model()->rowCount() > 0 &&
+          list->model()->index(0, 0).data().toString().toInt() > 0 && list->currentIndex().isValid())
+        sizeListed = true;
+    // A size the user picks is the size chosen.
+    size->setText("14");
+    QMetaObject::invokeMethod(size, "returnPressed");
+    dialog->accept();
+  });
+  FontChoice choice = ChooseFont("Arial", 0);
+  AnswerDialogsWith(&answers);
+  EXPECT_EQ(sizeShown, "");
+  EXPECT_FALSE(sizeListed);
+  EXPECT_TRUE(choice.chosen);
+  EXPECT_EQ(choice.points, 14);
 }
 
 TEST_F(ToolkitTest, TheFileChooserShowsItsLabelAndStaysOpenForAMissingFolder) {
