@@ -696,7 +696,9 @@ void ShowMessage(const std::string& text) {
     answers->messages.push_back(text);
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, QString(), ToQt(text), QMessageBox::Ok, DialogParent());
+  // Qt on X11 titles a window without a title after the program; one blank shows as none.
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral(" "), ToQt(text), QMessageBox::Ok,
+                  DialogParent());
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.exec();
 }
