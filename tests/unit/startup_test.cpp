@@ -214,6 +214,14 @@ TEST_F(StartUpTest, FifosNamedLikePicturesOrPagesDoNotHoldStartUpUp) {
   EXPECT_EQ(CountItems(PictureList), 0);
 }
 
+// Start-up as a desktop starts the tool: without an argument.
+int RunWithoutArgument() {
+  char name[] = "quorel";
+  char* argv[] = {name, nullptr};
+  int argc = 1;
+  return RunStartUp(argc, argv);
+}
+
 // Without a window fixture: start-up builds its own window and ends when nothing is chosen.
 TEST(StartUpCancel, ACancelledChooserSaysSoAndEndsWithExitCodeZero) {
   DialogAnswers answers;
@@ -224,10 +232,7 @@ TEST(StartUpCancel, ACancelledChooserSaysSoAndEndsWithExitCodeZero) {
   };
   AnswerDialogsWith(&answers);
   ResetWorkspace();
-  char name[] = "quorel";
-  char* argv[] = {name, nullptr};
-  int argc = 1;
-  EXPECT_EQ(RunStartUp(argc, argv), 0);
+  EXPECT_EQ(RunWithoutArgument(), 0);
   AnswerDialogsWith(nullptr);
   EXPECT_EQ(askedTitle, "Quorel File select");
   EXPECT_EQ(answers.messages, Names{"Nothing selected - will exit."});
@@ -313,10 +318,7 @@ TEST(StartUpChooser, OpensAtTheRootWithOneFilterOfFourPatterns) {
     line->setText(ToQt(album / "a.jpg"));
     QMetaObject::invokeMethod(dialog, "accept");
   });
-  char name[] = "quorel";
-  char* argv[] = {name, nullptr};
-  int argc = 1;
-  EXPECT_EQ(RunStartUp(argc, argv), 0);
+  EXPECT_EQ(RunWithoutArgument(), 0);
   AnswerDialogsWith(nullptr);
   EXPECT_EQ(title, "Quorel File select");
   EXPECT_EQ(folder, "/");
