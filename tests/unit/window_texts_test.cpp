@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <algorithm>
 #include <map>
 #include <vector>
 
