@@ -115,7 +115,7 @@ bool IsProtectedName(const std::string& name, const std::string& pageName) {
 // copied from. A page from elsewhere can name any file of the folder as its background, so the
 // name alone proves nothing.
 bool IsBackgroundCopy(const std::string& albumName, const std::string& libraryName) {
-  return SameFileBytes(Workspace.albumFolder + albumName, Workspace.libraryFolder + libraryName);
+  return IsCopyOf(Workspace.albumFolder + albumName, Workspace.libraryFolder + libraryName);
 }
 
 // True when copying the library picture `name` into the album would replace a file that is

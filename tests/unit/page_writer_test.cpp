@@ -508,6 +508,17 @@ TEST_F(BackgroundTest, TheEarlierCopyIsDeletedOnlyWhenSaveMadeIt) {
   }
 }
 
+TEST_F(BackgroundTest, AnAlbumInTheLibraryFolderNeverLosesALibraryPicture) {
+  // The library picture itself is no copy of it, whatever path names it.
+  UseAlbumFolder(library.path());
+  WriteBytes(library / "1thumb.jpg", "thumbnail");
+  Workspace.backgroundCopyPath = library / "sky.jpg";
+  SetControlText(BackgroundColourField, "000000");
+  Save();
+  EXPECT_EQ(ReadBytes(library / "sky.jpg"), "library sky.jpg");
+  EXPECT_TRUE(FileExists(library / "album.html"));
+}
+
 TEST_F(BackgroundTest, APageThatCannotBeWrittenLeavesTheBackgroundFilesAlone) {
   WriteBytes(album / "old.jpg", "copy of the page read at start-up");
   Workspace.backgroundCopyPath = album / "old.jpg";
