@@ -107,8 +107,7 @@ int RunStartUp(int& argc, char** argv) {
   argc = 1;
   if (!StartToolkit(argc, argv)) return 1;
   std::string chosenFile = ArgumentPath(line.file);
-  LoadFont(FixedFont, "Fixedsys", 9);
-  LoadFont(ProportionalFont, "Arial", 10);
+  LoadWindowFonts();
   if (!BuildMainWindow()) return 0;
   ListBackgroundLibrary();
   std::string file = chosenFile.empty() ? AskForStartingFile() : chosenFile;

@@ -169,12 +169,14 @@ void ReadPictureLine(const std::string& line, PictureLineEntries& entries) {
   AddItem(PictureList, -1, name);
 }
 
-// The marker index: every digit after the marker; pages of up to 99 pictures carry two.
+// The marker index: every digit after the marker; pages of up to 99 pictures carry two. A
+// blank before one digit is a two-character index too: " 1" is 1.
 void ReadCaptionLine(const std::string& line, const PictureLineEntries& entries) {
-  const size_t first = CaptionStart.size();
+  const size_t blank = line.size() > CaptionStart.size() && line[CaptionStart.size()] == ' ';
+  const size_t first = CaptionStart.size() + blank;
   size_t digits = 0;
   long index = 0;
-  while (first + digits < line.size() &&
+  while (first + digits < line.size() && (!blank || digits < 1) &&
          std::isdigit(static_cast<unsigned char>(line[first + digits]))) {
     if (index < 100000000) index = index * 10 + (line[first + digits] - '0');
     digits++;

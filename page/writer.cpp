@@ -104,13 +104,39 @@ bool IsListedPictureOrThumbnail(const std::string& name) {
   return false;
 }
 
-// The earlier copy to delete, "" to keep it: only a file of the album folder, never the file
-// the new copy replaces anyway, nor a listed picture or thumbnail.
-std::string EarlierCopyToDelete(const std::string& keep) {
+// Names Save never replaces or deletes, whatever the file holds: the page it writes, the page
+// the album was read from, the listed pictures and their thumbnails.
+bool IsProtectedName(const std::string& name, const std::string& pageName) {
+  return SameIgnoringCase(name, pageName) || SameIgnoringCase(name, Workspace.startingFileName) ||
+         IsListedPictureOrThumbnail(name);
+}
+
+// The background copy Save made is known by its bytes: those of the library picture it was
+// copied from. A page from elsewhere can name any file of the folder as its background, so the
+// name alone proves nothing.
+bool IsBackgroundCopy(const std::string& albumName, const std::string& libraryName) {
+  return IsCopyOf(Workspace.albumFolder + albumName, Workspace.libraryFolder + libraryName);
+}
+
+// True when copying the library picture `name` into the album would replace a file that is
+// not a copy of it; a name differing only in case counts as the same file.
+bool CopyWouldReplaceAnotherFile(const std::string& name, const std::string& pageName) {
+  if (IsProtectedName(name, pageName)) return true;
+  std::vector<std::string> names;
+  ListFolder(Workspace.albumFolder, "*.*", names);
+  for (const std::string& present : names)
+    if (SameIgnoringCase(present, name) && !IsBackgroundCopy(present, name)) return true;
+  return false;
+}
+
+// The earlier copy to delete, "" to keep it: only a copy Save made in the album folder, never
+// the file the new copy replaces anyway, nor any protected file.
+std::string EarlierCopyToDelete(const std::string& keep, const std::string& pageName) {
   std::string folder, name;
   SplitPath(Workspace.backgroundCopyPath, folder, name);
   if (!IsBareFileName(name) || folder != Workspace.albumFolder) return "";
-  if (Workspace.backgroundCopyPath == keep || IsListedPictureOrThumbnail(name)) return "";
+  if (Workspace.backgroundCopyPath == keep || IsProtectedName(name, pageName)) return "";
+  if (!IsBackgroundCopy(name, name)) return "";
   return Workspace.backgroundCopyPath;
 }
 
@@ -128,15 +154,15 @@ struct BackgroundPlan {
   std::string line;
   std::string deletePath;   // the copy an earlier page named
   std::string copyName;     // the library picture to copy beside the page
-  std::string clashName;    // the library picture not copied: a listed name has it
+  std::string clashName;    // the library picture not copied: another album file has its name
 };
 
-BackgroundPlan PlanBackground() {
+BackgroundPlan PlanBackground(const std::string& pageName) {
   BackgroundPlan plan;
   std::string field = ControlText(BackgroundColourField);
   if (field != "-") {
     plan.line = BackgroundColourLine(field);
-    plan.deletePath = EarlierCopyToDelete("");
+    plan.deletePath = EarlierCopyToDelete("", pageName);
     return plan;
   }
   std::string name = TrimBlanks(ControlText(BackgroundList));
@@ -148,8 +174,8 @@ BackgroundPlan PlanBackground() {
     return plan;
   }
   plan.line = BackgroundPictureLine(name);
-  plan.deletePath = EarlierCopyToDelete(Workspace.albumFolder + name);
-  if (IsListedPictureOrThumbnail(name)) plan.clashName = name;
+  plan.deletePath = EarlierCopyToDelete(Workspace.albumFolder + name, pageName);
+  if (CopyWouldReplaceAnotherFile(name, pageName)) plan.clashName = name;
   else plan.copyName = name;
   return plan;
 }
@@ -158,7 +184,7 @@ void CarryOutBackground(const BackgroundPlan& plan) {
   if (!plan.deletePath.empty()) DeleteFile(plan.deletePath);
   if (!plan.clashName.empty())
     ShowMessage("The background picture " + plan.clashName +
-                " has the name of a picture or thumbnail of this album, so it was not copied.");
+                " was not copied: the album folder already holds another file of that name.");
   if (!plan.copyName.empty())
     CopyFileWhole(Workspace.libraryFolder + plan.copyName, Workspace.albumFolder + plan.copyName);
 }
@@ -187,7 +213,7 @@ void DeclareUtf8(std::string& page) {
   page.insert(afterHead, declaration + "\r\n");
 }
 
-AssembledPage AssemblePage() {
+AssembledPage AssemblePage(const std::string& pageName) {
   AssembledPage assembled;
   std::string& page = assembled.text;
   Line(page, "<HTML>");
@@ -204,7 +230,7 @@ AssembledPage AssemblePage() {
   Line(page, StyleLine("P ", ControlText(CaptionFontButton), ControlText(CaptionColourField)));
   Line(page, "H3 {font-family: Arial, sans-serif; font-size: 9; color: #" +
                  SwapColourText(ControlText(CaptionColourField)).text + "}");
-  assembled.background = PlanBackground();
+  assembled.background = PlanBackground(pageName);
   Line(page, assembled.background.line);
   Line(page, "</STYLE>");
   Line(page, "</HEAD>");
@@ -238,8 +264,9 @@ void WriteAlbumPage() {
     ShowMessage("Cannot construct page - no thumbnails!");
     return;
   }
-  std::string path = Workspace.albumFolder + PageBaseName() + ".html";
-  AssembledPage page = AssemblePage();
+  std::string pageName = PageBaseName() + ".html";
+  std::string path = Workspace.albumFolder + pageName;
+  AssembledPage page = AssemblePage(pageName);
   bool written = WriteFileWhole(path, [&page](FILE* f) {
     return fwrite(page.text.data(), 1, page.text.size(), f) == page.text.size();
   });

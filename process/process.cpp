@@ -15,6 +15,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
 #include "workspace/scan.h"
+#include "workspace/selection.h"
 #include "workspace/workspace.h"
 
 static std::string EntryName(int index) { return EntryFileName(ItemText(PictureList, index)); }
@@ -81,9 +82,10 @@ static void RenamePictures() {
     std::string name = EntryName(index);
     std::string newName = NumberedName(prefix, counter, name);
     if (!IsBareFileName(name) || !IsBareFileName(newName)) continue;
+    if (!RenameNoReplace(folder + name, folder + newName)) continue;
     // A thumbnail follows only its own picture: moved alone it would show another one's.
-    if (RenameNoReplace(folder + name, folder + newName))
-      RenameNoReplace(folder + ThumbnailName(name), folder + ThumbnailName(newName));
+    RenameNoReplace(folder + ThumbnailName(name), folder + ThumbnailName(newName));
+    FollowRenamedPicture(name, newName);
   }
   ScanPictureFolder();
 }

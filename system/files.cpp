@@ -138,6 +138,24 @@ bool CopyFileWhole(const std::string& from, const std::string& to) {
 
 bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+bool IsCopyOf(const std::string& copy, const std::string& original) {
+  FILE* x = OpenRegularFile(copy);
+  FILE* y = OpenRegularFile(original);
+  struct stat sx, sy;
+  // The original itself, under another path or through a link, is no copy of it.
+  bool same = x && y && fstat(fileno(x), &sx) == 0 && fstat(fileno(y), &sy) == 0 &&
+              sx.st_size == sy.st_size && (sx.st_dev != sy.st_dev || sx.st_ino != sy.st_ino);
+  char bx[65536], by[65536];
+  while (same) {
+    size_t n = fread(bx, 1, sizeof bx, x);
+    same = fread(by, 1, n, y) == n && std::equal(bx, bx + n, by) && !ferror(x);
+    if (n < sizeof bx) break;
+  }
+  if (x) fclose(x);
+  if (y) fclose(y);
+  return same;
+}
+
 bool IsBareFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (unsigned char c : name)

@@ -9,6 +9,7 @@
 //   OpenRegularFile(path)               for reading, a regular file only (never waits on a FIFO)
 //   CopyFileWhole(from, to)             a copy that replaces the target whole
 //   DeleteFile(path)
+//   IsCopyOf(copy, original)            two distinct regular files holding the same bytes
 //   IsBareFileName(name)                a name that can only stand for a file inside its folder
 #pragma once
 #include <cstdio>
@@ -24,4 +25,5 @@ bool WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& w
 FILE* OpenRegularFile(const std::string& path);
 bool CopyFileWhole(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
+bool IsCopyOf(const std::string& copy, const std::string& original);
 bool IsBareFileName(const std::string& name);

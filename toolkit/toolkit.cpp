@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
@@ -73,6 +74,23 @@ class WholeButton : public Button {
 
  protected:
   bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
+};
+
+// A single-selection list the user cannot empty: a click, Space or a drag changes the
+// selection only to an item, never off the selected one (Qt deselects on Ctrl) nor to none (a
+// click or drag into the space below the items).
+class SingleSelectionList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override {
+    QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+    if (command == QItemSelectionModel::NoUpdate || !index.isValid())
+      return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect;
+  }
 };
 
 // The file chooser: the file need not exist, but its folder must; else it stays open.
@@ -145,6 +163,13 @@ class TextEditor : public QPlainTextEdit {
     setTextCursor(cursor);
   }
 };
+
+// The windows' layout is fixed in pixels, so fonts are sized in pixels too: a screen's dpi
+// cannot push a caption out of its control. Both sizes are the largest at which every caption
+// of the windows shows whole in the fonts found on Linux (Arial's metrics, and a fixed-pitch
+// face with cells of 0.6 em standing in for a missing one); the window tests measure them all.
+constexpr int InterfacePixels = 10;
+constexpr int FixedSubstitutePixels = 11;
 
 bool takingFocus;  // the toolkit itself is taking a control's focus: no event for that
 
@@ -259,6 +284,10 @@ std::string FromQt(const QString& text) { return text.toUtf8().toStdString(); }
 
 QWidget* WindowWidget(int window) { return WindowOf(window); }
 
+QFont ToolkitFont(int font) {
+  return font >= 1 && font <= 2 && fontLoaded[font] ? fonts[font] : QApplication::font();
+}
+
 QWidget* ControlWidget(int control) {
   ControlRecord* r = Find(control);
   return r ? r->widget.data() : nullptr;
@@ -317,8 +346,9 @@ bool StartQt(int& argc, char** argv) {
 bool StartToolkit(int& argc, char** argv) {
   if (!qApp && !StartQt(argc, argv)) return false;
   QApplication::setQuitOnLastWindowClosed(false);
-  // The window's layout is measured for a compact interface font.
-  QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
+  QFont interface(QStringLiteral("Arial"));
+  interface.setPixelSize(InterfacePixels);
+  QApplication::setFont(interface);
   if (!focusWatcher) focusWatcher = new FocusWatcher;
   if (!listClickWatcher) listClickWatcher = new ListClickWatcher;
   return true;
@@ -398,7 +428,14 @@ void EnableWindow(int window, bool enable) {
   w->content->setEnabled(true);
   QWidget* back = w->focusBeforeDisable;
   w->focusBeforeDisable = nullptr;
-  if (back && back->isEnabled() && back->window() == w) back->setFocus(Qt::ActiveWindowFocusReason);
+  if (back && back->isEnabled() && back->window() == w) {
+    back->setFocus(Qt::ActiveWindowFocusReason);
+  } else {
+    // With no control to give the focus back to, Qt would hand it to the first control of
+    // the chain once the window is active again, and a key press would run that control. The
+    // window keeps it itself instead, until the user clicks or tabs.
+    w->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 bool WindowIsOpen(int window) { return WindowWidget(window) != nullptr; }
@@ -467,13 +504,17 @@ void MakeEditor(int window, int control, Box box, const std::string& text) {
 }
 
 void MakeListView(int window, int control, Box box) {
-  auto* l = Place<QListWidget>(window, control, box, ListView);
+  auto* l = Place<SingleSelectionList>(window, control, box, ListView);
   if (!l) return;
   l->setSelectionMode(QAbstractItemView::SingleSelection);
   l->viewport()->installEventFilter(listClickWatcher);
-  QObject::connect(l, &QListWidget::currentRowChanged, [l, control] {
+  // Keys can move the current row, or select it where it stands (Space on the row that Tab
+  // made current): either way the list reports.
+  auto report = [l, control] {
     if (!l->property("pressing").toBool()) Post(control);
-  });
+  };
+  QObject::connect(l, &QListWidget::currentRowChanged, report);
+  QObject::connect(l, &QListWidget::itemSelectionChanged, report);
   QObject::connect(l, &QListWidget::clicked, [control] { Post(control); });
   QObject::connect(l, &QListWidget::doubleClicked, [control] { Post(control); });
 }
@@ -499,11 +540,12 @@ void MakeTrackBar(int window, int control, Box box, int minimum, int maximum) {
 
 void LoadFont(int font, const std::string& face, int points) {
   if (font < 1 || font > 2) return;
-  QFont f(ToQt(face), points);
+  QFont f(ToQt(face));
+  f.setPixelSize((points * 96 + 36) / 72);  // points as on the 96-dpi screen of the layout
   if (!QFontDatabase::families().contains(ToQt(face), Qt::CaseInsensitive) && font == 1) {
     // No such face here: the system's fixed-pitch font keeps captions in columns.
     f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSize(points);
+    f.setPixelSize(FixedSubstitutePixels);
   }
   f.setWeight(QFont::Normal);
   fonts[font] = f;
@@ -757,7 +799,9 @@ void ShowMessage(const std::string& text) {
     answers->messages.push_back(text);
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, QString(), ToQt(text), QMessageBox::Ok, DialogParent());
+  // Qt on X11 titles a window without a title after the program; one blank shows as none.
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral(" "), ToQt(text), QMessageBox::Ok,
+                  DialogParent());
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.exec();
 }
@@ -791,6 +835,18 @@ static FontChoice ChoiceOf(const FontAnswer& a) {
   return choice;
 }
 
+// Qt's chooser always shows the size of the font it starts at; asked for none, its size line
+// and list of sizes start empty instead.
+static void ShowNoFontSize(QFontDialog& dialog) {
+  for (QLineEdit* line : dialog.findChildren<QLineEdit*>()) {
+    if (!line->validator()) continue;  // the size line is the one that takes typing
+    for (QListView* list : dialog.findChildren<QListView*>())
+      if (list->currentIndex().data().toString() == line->text()) list->selectionModel()->clear();
+    QSignalBlocker quiet(line);
+    line->clear();
+  }
+}
+
 FontChoice ChooseFont(const std::string& face, int points) {
   if (answers) return ChoiceOf(answers->font ? answers->font(face, points) : FontAnswer{});
   // A face the system only knows by a substitute ("Arial" as Liberation Sans) starts the
@@ -807,6 +863,7 @@ FontChoice ChooseFont(const std::string& face, int points) {
   QFontDialog dialog(start, DialogParent());
   dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   dialog.setOption(QFontDialog::DontUseNativeDialog, true);
+  if (points <= 0) ShowNoFontSize(dialog);
   // No effects: the tool has no use for strikeout or underline.
   for (QGroupBox* box : dialog.findChildren<QGroupBox*>())
     if (!box->findChildren<QCheckBox*>().isEmpty()) box->hide();

@@ -1,11 +1,13 @@
 // toolkit/toolkit_qt.h - the Qt widgets behind numbered windows and controls, for tests that
 // send real input events to them.
 #pragma once
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <string>
 
 QWidget* WindowWidget(int window);
 QWidget* ControlWidget(int control);
+QFont ToolkitFont(int font);   // 0 the interface font, 1 and 2 as loaded
 QString ToQt(const std::string& text);
 std::string FromQt(const QString& text);

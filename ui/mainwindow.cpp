@@ -86,6 +86,11 @@ void SetStartStates() {
 
 }  // namespace
 
+void LoadWindowFonts() {
+  LoadFont(FixedFont, "Fixedsys", 9);
+  LoadFont(ProportionalFont, "Arial", 10);
+}
+
 bool BuildMainWindow() {
   if (!OpenWindow(MainWindow, {216, 0, 670, 535}, "Quorel", MainStyle)) return false;
   KeepWindowOnTop(MainWindow);

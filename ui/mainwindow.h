@@ -1,6 +1,7 @@
 // ui/mainwindow.h - the main window, the event loop and the dispatch by control number.
 //
 // Operations:
+//   LoadWindowFonts()        fonts 1 and 2, which the windows give their controls
 //   BuildMainWindow()        opens window 0 with every control in its start-up state
 //   RunEventLoop()           takes one event at a time until the tool is to end
 //   RunPendingEvents()       handles what is waiting without blocking (tests); false on end
@@ -10,6 +11,7 @@
 
 #include "toolkit/toolkit.h"
 
+void LoadWindowFonts();
 bool BuildMainWindow();
 void RunEventLoop();
 bool RunPendingEvents();

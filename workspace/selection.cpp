@@ -49,6 +49,13 @@ void ShowSelectedEntry() {
   Workspace.shownFileName = EntryFileName(entry);
 }
 
+// The caption being edited belongs to the picture, not to its old name: once the file has been
+// renamed, another picture may take that name.
+void FollowRenamedPicture(const std::string& oldName, const std::string& newName) {
+  if (Workspace.rememberedIndex >= 0 && Workspace.shownFileName == oldName)
+    Workspace.shownFileName = newName;
+}
+
 void SelectPictureEntry() {
   int index = ControlState(PictureList);
   // Events without a selection come from list changes the user did not make.

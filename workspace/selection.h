@@ -3,7 +3,10 @@
 // Operations:
 //   ShowSelectedEntry()    shows the picture and caption of the entry at the selection index
 //   SelectPictureEntry()   stores the edited caption into the entry shown, then shows the new one
+//   FollowRenamedPicture(oldName, newName)  the shown picture's file was renamed
 #pragma once
+#include <string>
 
 void ShowSelectedEntry();
 void SelectPictureEntry();
+void FollowRenamedPicture(const std::string& oldName, const std::string& newName);

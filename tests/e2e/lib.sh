@@ -8,7 +8,9 @@ need_display() {
   if [ -z "$QUOREL_E2E_DISPLAY" ]; then
     command -v xvfb-run >/dev/null || fail "xvfb-run is missing (make test installs it)"
     export QUOREL_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
+    # Searching for a free display from a number of its own keeps test runs that start at
+    # the same moment from picking the same one.
+    exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24" sh "$0" "$@"
   fi
   unset QT_QPA_PLATFORM
   export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
@@ -18,12 +20,12 @@ need_display() {
 # A real window manager decides activation and stacking, as on a desktop.
 start_window_manager() {
   command -v openbox >/dev/null || fail "openbox is missing (make test installs it)"
-  openbox --sm-disable >/dev/null 2>&1 &
+  openbox --sm-disable >"$XDG_RUNTIME_DIR/openbox.log" 2>&1 &
   for _ in $(seq 1 50); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
     sleep 0.1
   done
-  fail "the window manager did not start"
+  fail "the window manager did not start on $DISPLAY: $(cat "$XDG_RUNTIME_DIR/openbox.log")"
 }
 
 # Clicks at x, y of a window's client area.
@@ -66,6 +68,27 @@ wait_exit() {
 
 # Windows the process shows now.
 visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
+
+# Prints the id of the process's message box (a visible window that is neither the main window
+# nor the file chooser), waiting up to 10 s.
+wait_message_box() {
+  for _ in $(seq 1 50); do
+    for w in $(visible_windows "$1"); do
+      name=$(xdotool getwindowname "$w")
+      [ "$name" != "Quorel" ] && [ "$name" != "Quorel File select" ] && { echo "$w"; return 0; }
+    done
+    sleep 0.2
+  done
+  return 1
+}
+
+# Fails unless the window's title, as the window manager reads it, is empty or blank.
+expect_blank_title() {
+  for property in WM_NAME _NET_WM_NAME; do
+    title=$(xprop -id "$1" "$property" | sed -n 's/^[^=]*= "\(.*\)"$/\1/p')
+    [ -z "$(echo "$title" | tr -d ' ')" ] || fail "$2 is titled \"$title\" ($property)"
+  done
+}
 
 screenshot() {
   mkdir -p "$BUILD/screenshots"

@@ -33,18 +33,10 @@ chooser=$(wait_window "^Quorel File select\$") || fail "no chooser the second ti
 xdotool windowfocus --sync "$chooser"
 sleep 0.5
 xdotool key Escape
-box=""
-for _ in $(seq 1 50); do
-  for w in $(visible_windows "$pid"); do
-    name=$(xdotool getwindowname "$w")
-    [ "$name" != "Quorel" ] && [ "$name" != "Quorel File select" ] && box=$w
-  done
-  [ -n "$box" ] && break
-  sleep 0.2
-done
-[ -n "$box" ] || fail "no message box after cancelling the chooser"
+box=$(wait_message_box "$pid") || fail "no message box after cancelling the chooser"
 kill -0 "$pid" 2>/dev/null || fail "the tool ended before the message was answered"
 screenshot nothing-selected
+expect_blank_title "$box" "the message box"
 xdotool windowfocus --sync "$box"
 xdotool key Return
 wait_exit "$pid" || fail "OK of the message box did not end the tool"

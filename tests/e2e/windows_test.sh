@@ -1,7 +1,8 @@
 #!/bin/sh
 # The secondary windows in the real binary under X with a window manager, driven by xdotool:
 # one click on a colour field opens one colour window, and OK opens no other; Tab does the
-# same as a click; set order and the font windows open and close; a screenshot of each.
+# same as a click; after OK no control has the focus; set order and the font windows open and
+# close; a message box has an empty title; a screenshot of each.
 QUOREL=$1 SRC=$2 BUILD=$3
 . "$SRC/tests/e2e/lib.sh"
 need_display "$@"
@@ -32,6 +33,11 @@ settle
 [ "$(xdotool getactivewindow)" = "$main" ] || fail "the main window is not active after OK"
 field=$(pixel_at "$main" 645 66)
 is_red "$field" || fail "the heading colour field shows $field, not red, after OK"
+# No control has the focus after OK: Space and Return run nothing (Save would answer with a
+# message box, the album having no thumbnails).
+xdotool key space Return
+sleep 1
+[ "$(visible_windows "$pid" | wc -l)" = 1 ] || fail "a key press after OK ran a control"
 
 # Tab from the rename prefix field (110, 155) into the heading colour field: one window.
 click_at "$main" 130 165
@@ -66,6 +72,17 @@ click_at "$fonttype" 100 90
 settle
 [ "$(count_windows "Font type")" = 0 ] || fail "the Font type window stayed open after OK"
 [ "$(xdotool getactivewindow)" = "$main" ] || fail "the main window is not active after the font windows"
+
+# Save without thumbnails: a message box with an empty title, above the main window.
+click_at "$main" 465 520
+box=$(wait_message_box "$pid") || fail "Save showed no message box"
+sleep 0.5
+screenshot message-box
+expect_blank_title "$box" "the message box of Save"
+[ "$(xdotool getactivewindow)" = "$box" ] || fail "the message box is not the active window"
+xdotool windowfocus --sync "$box" key Return
+sleep 1
+[ "$(visible_windows "$pid" | wc -l)" = 1 ] || fail "the message box stayed open after OK"
 
 click_at "$main" 620 520
 wait_exit "$pid" || fail "Abandon did not end the tool"

@@ -13,6 +13,7 @@
 static bool OpenFreshMainWindow() {
   ResetWorkspace();
   ResetCaptionSlots();
+  LoadWindowFonts();
   if (!BuildMainWindow()) return false;
   QWidget* w = WindowWidget(0);
   w->activateWindow();

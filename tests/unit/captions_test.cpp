@@ -172,6 +172,25 @@ TEST_F(CaptionsTest, ACaptionTypedAndFollowedBySaveIsNotWritten) {
   EXPECT_EQ(Editor(), "Typed but not stored");
 }
 
+TEST_F(CaptionsTest, SpaceOnTheRowTabbedIntoIsAPickLikeAClick) {
+  StartOn({{"a.jpg", "Sun"}, {"b.jpg", "Sea"}});
+  Pick(1);
+  // As after Set order or Process: the list holds no selection.
+  SetControlState(PictureList, -1);
+  SetControlText(CaptionEditor, "Sea edited");
+  QWidget* editor = ControlWidget(CaptionEditor);
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_Tab);
+  ASSERT_TRUE(ControlWidget(PictureList)->hasFocus());
+  ASSERT_TRUE(Pump());
+  PressKey(PictureList, Qt::Key_Space);
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(ControlState(PictureList), 0);
+  EXPECT_EQ(Workspace.rememberedIndex, 0);
+  EXPECT_EQ(Editor(), "Sun");
+  EXPECT_EQ(Entry(1), MakePictureEntry("b.jpg", "Sea edited"));
+}
+
 // Set order and Process refill the list; the caption then follows its picture by name.
 class RebuiltListTest : public CaptionsTest {
  protected:

@@ -144,6 +144,30 @@ TEST_F(ColourWindowTest, OneClickOpensExactlyOneWindowAndOkOpensNoOther) {
   EXPECT_FALSE(ControlWidget(TextColourField)->hasFocus());
 }
 
+TEST_F(ColourWindowTest, AfterOkNoControlHasTheFocusAndKeysDoNothing) {
+  OpenFrom(HeadingColourField);
+  PressOk();
+  QWidget* main = WindowWidget(MainWindow);
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main, 1000));
+  ASSERT_TRUE(Pump());
+  QWidget* focus = QApplication::focusWidget();
+  for (int c = 0; c <= ColourSample; c++) {
+    if (!ControlExists(c)) continue;
+    EXPECT_NE(focus, ControlWidget(c)) << "control " << c << " has the focus";
+  }
+  for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+    QTest::keyClick(focus ? focus : main, key);
+    ASSERT_TRUE(Pump());
+  }
+  // Save would have said that there are no thumbnails.
+  EXPECT_TRUE(answers.messages.empty());
+  EXPECT_FALSE(WindowIsOpen(SecondaryWindow));
+  // Tab then moves into the window's controls again.
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), ControlWidget(SaveButton));
+}
+
 TEST_F(ColourWindowTest, TabIntoAColourFieldOpensItsWindowOnce) {
   QWidget* prefix = ControlWidget(RenamePrefixField);
   prefix->setFocus();

@@ -105,6 +105,34 @@ TEST_F(MainWindowTest, TabMovesThroughControlsInTheOrderTheyAreMade) {
   EXPECT_EQ(ControlWidget(ProcessButton)->nextInFocusChain(), ControlWidget(HeadingFontButton));
 }
 
+// Every control that takes input, in the order they are made; an option group is one stop
+// (arrow keys move within it).
+TEST_F(MainWindowTest, TabVisitsEveryControlThatTakesInputInTheOrderTheyAreMade) {
+  const int order[] = {SaveButton, AbandonButton, SetOrderButton, ProcessButton,
+                       HeadingFontButton, TextFontButton, CaptionFontButton, ThumbnailsCheck,
+                       RenameCheck, CreditLineCheck, NumberedCaptionsCheck, PageTextEditor,
+                       CaptionEditor, PictureList, BackgroundList, NoAdjustOption,
+                       HorizontalOption, PageNameField, BackgroundColourField, PageTitleField, PageHeadingField,
+                       RenamePrefixField, HeadingColourField, TextColourField, CaptionColourField,
+                       SaveButton};
+  ControlWidget(SaveButton)->setFocus(Qt::TabFocusReason);
+  std::vector<int> visited;
+  for (size_t i = 0; i < std::size(order); i++) {
+    QWidget* focus = QApplication::focusWidget();
+    int control = -1;
+    for (int c = 0; c <= AlbumFolderLabel; c++)
+      if (ControlExists(c) && ControlWidget(c) == focus) control = c;
+    visited.push_back(control);
+    if (focus) QTest::keyClick(focus, Qt::Key_Tab);
+  }
+  EXPECT_EQ(visited, std::vector<int>(std::begin(order), std::end(order)));
+  // Shift+Tab goes back: from Abandon to Save, then round to the last control.
+  for (int control : {SaveButton, CaptionColourField}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), ControlWidget(control));
+  }
+}
+
 TEST_F(MainWindowTest, TheTwoOptionGroupsAreIndependent) {
   Click(VerticalOption);
   EXPECT_TRUE(Pump());
@@ -158,6 +186,56 @@ TEST_F(MainWindowTest, OkOfASecondaryWindowEnablesTheMainWindowAndClosesIt) {
   EXPECT_TRUE(Pump());
   EXPECT_TRUE(WindowIsEnabled(MainWindow));
   EXPECT_FALSE(WindowIsOpen(SecondaryWindow));
+}
+
+// Each secondary window through its real opener.
+struct SecondaryCase {
+  const char* title;
+  int opener;
+};
+const SecondaryCase kSecondaryWindows[] = {
+    {"Set order", SetOrderButton}, {"Set colour", TextColourField}, {"Font type", HeadingFontButton}};
+
+class SecondaryWindowTest : public WindowTest {
+ protected:
+  void Open(const SecondaryCase& c) {
+    answers.font = [](const std::string&, int) { return FontAnswer{true, "Arial", 12, 400, false}; };
+    Click(c.opener);
+    ASSERT_TRUE(Pump());
+    ASSERT_TRUE(WindowIsOpen(SecondaryWindow));
+    ASSERT_EQ(WindowWidget(SecondaryWindow)->windowTitle(), c.title);
+  }
+};
+
+// No cancel: Escape leaves the window open, the main window disabled and the tool running.
+TEST_F(SecondaryWindowTest, EscapeDoesNothing) {
+  for (const SecondaryCase& c : kSecondaryWindows) {
+    SCOPED_TRACE(c.title);
+    Open(c);
+    QWidget* window = WindowWidget(SecondaryWindow);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key_Escape);
+    EXPECT_TRUE(Pump());
+    EXPECT_TRUE(WindowIsOpen(SecondaryWindow));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(WindowIsEnabled(MainWindow));
+    Click(OkButton);
+    ASSERT_TRUE(Pump());
+    EXPECT_TRUE(WindowIsEnabled(MainWindow));
+  }
+}
+
+// A close request from a secondary window ends the tool at once, as one from the main window.
+TEST_F(SecondaryWindowTest, ACloseRequestEndsTheTool) {
+  for (const SecondaryCase& c : kSecondaryWindows) {
+    SCOPED_TRACE(c.title);
+    ASSERT_TRUE(RestartTool());
+    Open(c);
+    QCloseEvent close;
+    QApplication::sendEvent(WindowWidget(SecondaryWindow), &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_FALSE(Pump());
+  }
 }
 
 }  // namespace

@@ -393,6 +393,29 @@ TEST_F(PageReaderTest, CaptionIndexesThatNameNoEntryAreIgnored) {
                                                                MakePictureEntry("b.jpg", "one digit")}));
 }
 
+TEST_F(PageReaderTest, ABlankBeforeOneDigitIsATwoCharacterIndex) {
+  const std::string a = "a.jpg", b = "b.jpg";
+  struct Case {
+    const char* settings;
+    const char* caption;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"HYN", "<!---T 1--><P>Sun</P>", {MakePictureEntry(a, "Sun"), b}},
+      {"HYN", "<!---T 2--><P>Sea</P>", {a, MakePictureEntry(b, "Sea")}},
+      {"HYY", "<!---T 2--><P>2. Sea</P>", {a, MakePictureEntry(b, "Sea")}},
+      // Only the two characters count: " 1", and the caption still starts at column 15.
+      {"HYN", "<!---T 12--><P>Sky</P>", {MakePictureEntry(a, ">Sky"), b}},
+      {"HYN", "<!---T  1--><P>Sky</P>", {a, b}},
+      {"HYN", "<!---T x--><P>Sky</P>", {a, b}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    ReadText(std::string("<!--A-") + c.settings + "-->\r\n<!---I01--><A href=\"a.jpg\">\r\n"
+             "<!---I02--><A href=\"b.jpg\">\r\n" + c.caption + "\r\n");
+    EXPECT_EQ(ListItems(PictureList), c.entries);
+  }
+}
+
 TEST_F(PageReaderTest, NamesThatAreNotBareFileNamesAreNotTaken) {
   ASSERT_TRUE(MakeJpeg(album / "a.jpg"));
   ASSERT_TRUE(MakeJpeg(album / "b.jpg"));

@@ -4,11 +4,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QListWidget>
+#include <QTest>
 #include <vector>
 
 #include "system/files.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/toolkit_qt.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
 #include "tests/support/fixtures.h"
@@ -260,6 +263,8 @@ TEST_F(PageWriterTest, WithoutAJpegThumbnailNothingIsWrittenCopiedOrDeleted) {
   ClickItem(BackgroundList, 0);
   ASSERT_TRUE(Pump());
   ASSERT_EQ(ControlText(BackgroundColourField), "-");
+  // The earlier copy holds the bytes of its library picture: a copy Save made.
+  WriteBytes(library / "old.jpg", "earlier background copy");
   WriteBytes(album / "old.jpg", "earlier background copy");
   Workspace.backgroundCopyPath = album / "old.jpg";
   List({{"a.png", ""}, {"b.bmp", ""}});
@@ -337,7 +342,7 @@ class BackgroundTest : public PageWriterTest {
 };
 
 TEST_F(BackgroundTest, ALibraryPictureIsCopiedBesideThePageReplacingAnEarlierCopy) {
-  WriteBytes(album / "sky.jpg", "earlier copy");
+  WriteBytes(album / "sky.jpg", "library sky.jpg");
   ChooseBackground("sky.jpg");
   EXPECT_EQ(Save(), Head("HYY", "body {background-image:url('sky.jpg')}") + kGridStart +
                         GridCell("01", "a.jpg") + "<TR>\r\n" + CaptionCell("01", "1. ") +
@@ -346,7 +351,19 @@ TEST_F(BackgroundTest, ALibraryPictureIsCopiedBesideThePageReplacingAnEarlierCop
   EXPECT_EQ(answers.messages, std::vector<std::string>{DoneMessage()});
 }
 
+TEST_F(BackgroundTest, CtrlClickOnTheChosenPictureKeepsIt) {
+  ChooseBackground("sky.jpg");
+  auto* list = qobject_cast<QListWidget*>(ControlWidget(BackgroundList));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    list->visualItemRect(list->currentItem()).center());
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(ControlText(BackgroundList), "sky.jpg");
+  EXPECT_EQ(ControlText(BackgroundColourField), "-");
+  EXPECT_NE(Save().find("\r\nbody {background-image:url('sky.jpg')}\r\n"), std::string::npos);
+}
+
 TEST_F(BackgroundTest, TheCopyNamedByTheReadPageIsDeletedOnEverySave) {
+  WriteBytes(library / "old.jpg", "copy of the page read at start-up");
   WriteBytes(album / "old.jpg", "copy of the page read at start-up");
   Workspace.backgroundCopyPath = album / "old.jpg";
   ChooseBackground("sky.jpg");
@@ -354,7 +371,7 @@ TEST_F(BackgroundTest, TheCopyNamedByTheReadPageIsDeletedOnEverySave) {
   EXPECT_FALSE(FileExists(album / "old.jpg"));
   EXPECT_TRUE(FileExists(album / "sky.jpg"));
 
-  WriteBytes(album / "old.jpg", "again");
+  WriteBytes(album / "old.jpg", "copy of the page read at start-up");
   SetControlText(BackgroundColourField, "000000");
   std::string page = Save();
   EXPECT_NE(page.find("\r\nbody {background-color:#000000}\r\n"), std::string::npos);
@@ -406,6 +423,100 @@ TEST_F(BackgroundTest, TheDeletionOfTheEarlierCopySparesTheAlbumsPictures) {
     EXPECT_EQ(ReadBytes(album / "a.jpg"), "album picture");
     EXPECT_EQ(ReadBytes(album / "1a.jpg"), "album thumbnail");
   }
+}
+
+// Files of the album folder that are not a copy Save made, each named like a library picture.
+struct AlbumFileCase {
+  const char* what;
+  const char* name;
+  bool listed;          // the name is a listed picture or its thumbnail
+};
+const AlbumFileCase kOtherAlbumFiles[] = {
+    {"the page itself", "album.html", false},
+    {"the page in another case", "Album.HTML", false},
+    {"a picture left out of the list", "b.jpg", false},
+    {"the thumbnail of a listed picture", "1a.jpg", true},
+    {"a thumbnail of an unlisted picture", "1b.jpg", false},
+    {"a page of another album", "other.html", false},
+    {"an unrelated document", "thesis.odt", false},
+    {"a copy whose library picture has changed since", "sky.jpg", false},
+};
+
+TEST_F(BackgroundTest, ACopyNeverReplacesAnAlbumFileItDidNotMake) {
+  for (const AlbumFileCase& c : kOtherAlbumFiles) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder, lib;
+    UseAlbumFolder(folder.path());
+    Workspace.libraryFolder = lib.path();
+    WriteBytes(folder / "1thumb.jpg", "thumbnail");
+    WriteBytes(folder / "a.jpg", "album picture");
+    WriteBytes(folder / c.name, std::string("album's own ") + c.name);
+    WriteBytes(lib / c.name, std::string("library ") + c.name);
+    ClearItems(BackgroundList);
+    ListBackgroundLibrary();
+    ChooseBackground(c.name);
+
+    Save();
+    std::string page = ReadBytes(folder / "album.html");
+
+    std::string url = std::string("\r\nbody {background-image:url('") + c.name + "')}\r\n";
+    EXPECT_NE(page.find(url), std::string::npos);
+    EXPECT_EQ(page.substr(0, 8), "<HTML>\r\n");
+    if (c.name != std::string("album.html")) {
+      EXPECT_EQ(ReadBytes(folder / c.name), std::string("album's own ") + c.name);
+    }
+    EXPECT_EQ(ReadBytes(folder / "a.jpg"), "album picture");
+    ASSERT_EQ(answers.messages.size(), 2u);
+    EXPECT_NE(answers.messages[0].find(c.name), std::string::npos) << answers.messages[0];
+    EXPECT_EQ(answers.messages[1], "All done!\r\n\r\nYour web album page is at " + folder.path() +
+                                       "album.html");
+  }
+}
+
+TEST_F(BackgroundTest, TheEarlierCopyIsDeletedOnlyWhenSaveMadeIt) {
+  for (const AlbumFileCase& c : kOtherAlbumFiles) {
+    for (bool colour : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (colour ? ", colour background" : ", picture background"));
+      TempFolder folder, lib;
+      UseAlbumFolder(folder.path());
+      Workspace.libraryFolder = lib.path();
+      WriteBytes(folder / "1thumb.jpg", "thumbnail");
+      WriteBytes(folder / "a.jpg", "album picture");
+      const std::string own = std::string("album's own ") + c.name;
+      WriteBytes(folder / c.name, own);
+      // A listed name is spared even when the library holds the very same bytes.
+      WriteBytes(lib / c.name, c.listed ? own : std::string("library ") + c.name);
+      WriteBytes(lib / "paper.png", "library paper");
+      ClearItems(BackgroundList);
+      ListBackgroundLibrary();
+      // As after reading a page whose background line names that file.
+      Workspace.backgroundCopyPath = folder / c.name;
+      if (colour) SetControlText(BackgroundColourField, "0A0000");
+      else ChooseBackground("paper.png");
+
+      Save();
+      std::string page = ReadBytes(folder / "album.html");
+
+      EXPECT_EQ(page.substr(0, 8), "<HTML>\r\n");
+      if (c.name != std::string("album.html")) {
+        EXPECT_EQ(ReadBytes(folder / c.name), own);
+      }
+      EXPECT_EQ(ReadBytes(folder / "a.jpg"), "album picture");
+      EXPECT_EQ(answers.messages, std::vector<std::string>{"All done!\r\n\r\nYour web album page is at " +
+                                                           folder.path() + "album.html"});
+    }
+  }
+}
+
+TEST_F(BackgroundTest, AnAlbumInTheLibraryFolderNeverLosesALibraryPicture) {
+  // The library picture itself is no copy of it, whatever path names it.
+  UseAlbumFolder(library.path());
+  WriteBytes(library / "1thumb.jpg", "thumbnail");
+  Workspace.backgroundCopyPath = library / "sky.jpg";
+  SetControlText(BackgroundColourField, "000000");
+  Save();
+  EXPECT_EQ(ReadBytes(library / "sky.jpg"), "library sky.jpg");
+  EXPECT_TRUE(FileExists(library / "album.html"));
 }
 
 TEST_F(BackgroundTest, APageThatCannotBeWrittenLeavesTheBackgroundFilesAlone) {

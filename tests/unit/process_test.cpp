@@ -288,6 +288,30 @@ TEST_F(ProcessTest, RenameNumbersPicturesAndThumbnailsInListOrder) {
   EXPECT_TRUE(answers.messages.empty());
 }
 
+TEST_F(ProcessTest, TheCaptionBeingEditedFollowsItsPictureToItsNewName) {
+  for (const char* name : {"pic001.jpg", "pic003.jpg", "zoo.jpg"}) ASSERT_TRUE(MakeJpeg(Path(name)));
+  ScanPictureFolder();
+  ClickItem(PictureList, 1);
+  ASSERT_TRUE(Pump());
+  ASSERT_EQ(Workspace.rememberedIndex, 1);
+  TypeText(CaptionEditor, "The third picture");
+  ChooseProcessOptions(true, NoAdjustOption, false);
+
+  PressProcess();
+  ASSERT_EQ(EntryNames(PictureList),
+            (std::vector<std::string>{"pic001.jpg", "pic002.jpg", "pic003.jpg"}));
+  ClickItem(PictureList, 0);
+  ASSERT_TRUE(Pump());
+
+  // pic003 became pic002; zoo took the name pic003 and keeps no caption.
+  EXPECT_EQ(ListItems(PictureList),
+            (std::vector<std::string>{FitText("pic001.jpg", 30),
+                                      MakePictureEntry("pic002.jpg", "The third picture"),
+                                      FitText("pic003.jpg", 30)}));
+  EXPECT_EQ(Workspace.rememberedIndex, 0);
+  EXPECT_TRUE(answers.messages.empty());
+}
+
 // Renaming never replaces a file and never reaches outside the album: whatever the list
 // says, the same contents are there afterwards, only some under new names.
 TEST_F(ProcessTest, RenameNeverLosesOrMovesAFileOutOfTheAlbum) {

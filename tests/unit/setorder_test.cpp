@@ -68,6 +68,19 @@ TEST_F(SetOrderTest, OpensOnACopyWithTheMainWindowDisabled) {
     EXPECT_EQ(ControlText(control), text);
 }
 
+TEST_F(SetOrderTest, SpaceOnTheRowTabbedIntoShowsItsPictureAndEnablesCut) {
+  OpenAlbum({"a.jpg", "b.jpg"});
+  OpenWindowByClick();
+  ControlWidget(OrderList)->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(Pump());
+  EXPECT_BUTTONS(false, false, true, "O");
+  PressKey(OrderList, Qt::Key_Space);
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(ControlState(OrderList), 0);
+  EXPECT_NE(ShownPicture(SelectedPreview), nullptr);
+  EXPECT_BUTTONS(true, false, true, "O");
+}
+
 TEST_F(SetOrderTest, OkRightAfterOpeningKeepsTheOrderAndEnablesTheMainWindow) {
   OpenAlbum({"a.jpg", "b.jpg", "c.jpg"});
   Names before = ListItems(PictureList);

@@ -2,6 +2,14 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
 #include "app/startup.h"
 #include "imaging/picture.h"
 #include "toolkit/controls.h"
@@ -207,6 +215,14 @@ TEST_F(StartUpTest, FifosNamedLikePicturesOrPagesDoNotHoldStartUpUp) {
   EXPECT_EQ(CountItems(PictureList), 0);
 }
 
+// Start-up as a desktop starts the tool: without an argument.
+int RunWithoutArgument() {
+  char name[] = "quorel";
+  char* argv[] = {name, nullptr};
+  int argc = 1;
+  return RunStartUp(argc, argv);
+}
+
 // Without a window fixture: start-up builds its own window and ends when nothing is chosen.
 TEST(StartUpCancel, ACancelledChooserSaysSoAndEndsWithExitCodeZero) {
   DialogAnswers answers;
@@ -217,10 +233,7 @@ TEST(StartUpCancel, ACancelledChooserSaysSoAndEndsWithExitCodeZero) {
   };
   AnswerDialogsWith(&answers);
   ResetWorkspace();
-  char name[] = "quorel";
-  char* argv[] = {name, nullptr};
-  int argc = 1;
-  EXPECT_EQ(RunStartUp(argc, argv), 0);
+  EXPECT_EQ(RunWithoutArgument(), 0);
   AnswerDialogsWith(nullptr);
   EXPECT_EQ(askedTitle, "Quorel File select");
   EXPECT_EQ(answers.messages, Names{"Nothing selected - will exit."});
@@ -308,6 +321,60 @@ TEST(StartUpArgument, OptionsThatEndTheToolAskNothing) {
     EXPECT_FALSE(asked);
     EXPECT_TRUE(answers.messages.empty());
   }
+}
+
+// The real chooser of start-up: where it opens, the one filter's label, and which names its
+// patterns let through (letters without regard to case).
+TEST(StartUpChooser, OpensAtTheRootWithOneFilterOfFourPatterns) {
+  TempFolder album;
+  ASSERT_TRUE(MakeJpeg(album / "a.jpg"));
+  for (const char* name : {"b.PNG", "c.bmp", "d.html", "e.txt", "f.jpeg", "g.htm", "h.Jpg"})
+    WriteBytes(album / name, "x");
+  AnswerDialogsWith(nullptr);
+  ResetWorkspace();
+  PostEvent({ControlEvent, AbandonButton});
+  QString title, folder, label;
+  QStringList filters, listed;
+  DialogAnswers later;
+  QTimer::singleShot(0, [&] {
+    // The chooser is open: what follows it is answered through the seam, and a failed check
+    // closes it rather than leaving it open for ever.
+    AnswerDialogsWith(&later);
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    struct CloseAtEnd {
+      QFileDialog* d;
+      ~CloseAtEnd() { if (d->isVisible()) d->reject(); }
+    } closeAtEnd{dialog};
+    title = dialog->windowTitle();
+    folder = dialog->directory().absolutePath();
+    filters = dialog->nameFilters();
+    auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(combo, nullptr);
+    label = combo->currentText();
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    dialog->setDirectory(ToQt(album.path()));
+    QModelIndex dir = model->index(ToQt(album.path()));
+    // The folder is listed in the background; give it time to settle.
+    (void)QTest::qWaitFor([&] { return model->rowCount(dir) >= 5; }, 5000);
+    QTest::qWait(100);
+    for (int r = 0; r < model->rowCount(dir); r++) listed << model->index(r, 0, dir).data().toString();
+    auto* line = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(line, nullptr);
+    line->setText(ToQt(album / "a.jpg"));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  EXPECT_EQ(RunWithoutArgument(), 0);
+  AnswerDialogsWith(nullptr);
+  EXPECT_EQ(title, "Quorel File select");
+  EXPECT_EQ(folder, "/");
+  EXPECT_EQ(filters.size(), 1);
+  EXPECT_EQ(label, "Html page (*.html)");
+  listed.sort();
+  EXPECT_EQ(listed, QStringList({"a.jpg", "b.PNG", "c.bmp", "d.html", "h.Jpg"}));
+  EXPECT_EQ(Workspace.albumFolder, album.path());
+  EXPECT_TRUE(later.messages.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
@@ -118,6 +119,50 @@ TEST_F(ToolkitTest, ListClicksAndKeyMovesPostEventsAlsoOnTheSelectedItem) {
   QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, first);
   EXPECT_EQ(DrainEvents(), std::vector<int>{PictureList});
   EXPECT_EQ(ControlState(PictureList), 0);
+}
+
+TEST_F(ToolkitTest, SpaceOnTheRowTabbedIntoSelectsItAndPosts) {
+  for (const char* item : {"a.jpg", "b.jpg"}) AddItem(PictureList, -1, item);
+  QWidget* before = ControlWidget(CaptionEditor);
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_TRUE(ControlWidget(PictureList)->hasFocus());
+  DrainEvents();
+  PressKey(PictureList, Qt::Key_Space);
+  EXPECT_EQ(ControlState(PictureList), 0);
+  EXPECT_EQ(DrainEvents(), std::vector<int>{PictureList});
+}
+
+// A single-selection list is never emptied by the user: Ctrl with a click or with Space on the
+// selected item leaves it selected.
+TEST_F(ToolkitTest, TheUserCannotEmptyASingleSelectionList) {
+  for (const char* item : {"a.jpg", "b.jpg", "c.jpg"}) AddItem(BackgroundList, -1, item);
+  auto* list = qobject_cast<QListWidget*>(ControlWidget(BackgroundList));
+  ClickItem(BackgroundList, 1);
+  ASSERT_EQ(ControlState(BackgroundList), 1);
+  QPoint second = list->visualItemRect(list->item(1)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, second);
+  EXPECT_EQ(ControlState(BackgroundList), 1);
+  QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(ControlState(BackgroundList), 1);
+  // A click below the last item, or a drag from an item into the empty space, neither.
+  QPoint below(second.x(), list->viewport()->height() - 3);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+  EXPECT_EQ(ControlState(BackgroundList), 1);
+  QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, second);
+  QMouseEvent move(QEvent::MouseMove, QPointF(below), list->viewport()->mapToGlobal(QPointF(below)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list->viewport(), &move);
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+  EXPECT_EQ(ControlState(BackgroundList), 1);
+  // Ctrl+click on another item moves the selection there, as a plain click does.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    list->visualItemRect(list->item(2)).center());
+  EXPECT_EQ(ControlState(BackgroundList), 2);
+  EXPECT_EQ(list->selectedItems().size(), 1);
+  // The tool itself still empties it.
+  SetControlState(BackgroundList, -1);
+  EXPECT_EQ(ControlState(BackgroundList), -1);
 }
 
 TEST_F(ToolkitTest, FieldsPostOnGainingAndLosingTheFocusAndOnEdits) {
@@ -276,6 +321,41 @@ TEST_F(ToolkitTest, TheFontChooserStartsAtTheFaceAndSizeAndKeepsThemOnOk) {
   EXPECT_EQ(choice.face, "Arial");
   EXPECT_EQ(choice.points, 30);
   EXPECT_EQ(choice.styleBits, 0);
+}
+
+// The size line of the font chooser (the one line that takes typing) and its list of sizes.
+QLineEdit* SizeEditOf(QFontDialog* dialog) {
+  for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+    if (e->validator()) return e;
+  return nullptr;
+}
+
+TEST_F(ToolkitTest, TheFontChooserStartsWithoutASizeForSizeZero) {
+  AnswerDialogsWith(nullptr);
+  QString sizeShown = "(not opened)";
+  bool sizeListed = true;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit* size = SizeEditOf(dialog);
+    ASSERT_NE(size, nullptr);
+    sizeShown = size->text();
+    sizeListed = false;
+    for (QListView* list : dialog->findChildren<QListView*>())
+      if (list->model()->rowCount() > 0 &&
+          list->model()->index(0, 0).data().toString().toInt() > 0 && list->currentIndex().isValid())
+        sizeListed = true;
+    // A size the user picks is the size chosen.
+    size->setText("14");
+    QMetaObject::invokeMethod(size, "returnPressed");
+    dialog->accept();
+  });
+  FontChoice choice = ChooseFont("Arial", 0);
+  AnswerDialogsWith(&answers);
+  EXPECT_EQ(sizeShown, "");
+  EXPECT_FALSE(sizeListed);
+  EXPECT_TRUE(choice.chosen);
+  EXPECT_EQ(choice.points, 14);
 }
 
 TEST_F(ToolkitTest, TheFileChooserShowsItsLabelAndStaysOpenForAMissingFolder) {
