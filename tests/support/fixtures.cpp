@@ -2,7 +2,10 @@
 
 #include "imaging/codecs.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -71,4 +74,20 @@ bool MakeJpeg(const std::string& path, int width, int height, int red, int green
     p.pixels[i + 2] = static_cast<uint8_t>(blue);
   }
   return EncodeJpegFile(p, path, 90);
+}
+
+ChildRun RunInChild(const std::function<bool()>& work) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(120);
+    _exit(work() ? 0 : 1);
+  }
+  int status = 0;
+  rusage usage{};
+  ChildRun run;
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return run;
+  run.ended = WIFEXITED(status);
+  run.succeeded = run.ended && WEXITSTATUS(status) == 0;
+  run.peakMiB = usage.ru_maxrss / 1024;
+  return run;
 }

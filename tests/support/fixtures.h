@@ -1,5 +1,6 @@
 // tests/support/fixtures.h - temporary folders and file bytes for tests.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,3 +30,13 @@ void MakeFolder(const std::string& path);
 // grey of the red value when green and blue are not given.
 bool MakeJpeg(const std::string& path, int width = 32, int height = 24, int red = 128,
               int green = -1, int blue = -1);
+
+// What a child process that ran `work` came to: whether it ended by itself, what `work`
+// returned, and its peak resident memory in MiB. A child still at work after two minutes is
+// stopped, and has not ended by itself.
+struct ChildRun {
+  bool ended = false;
+  bool succeeded = false;
+  long peakMiB = 0;
+};
+ChildRun RunInChild(const std::function<bool()>& work);

@@ -4,11 +4,8 @@
 // tests/fixtures/hostile (made by make.py there); the large ones are made here.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,22 +30,6 @@ constexpr bool kMemoryMeasurable = false;
 #else
 constexpr bool kMemoryMeasurable = true;
 #endif
-
-// Peak resident memory of a child process that runs `work`, in MiB; the child's own result
-// goes to `succeeded`. A child still at work after two minutes is stopped, which fails.
-long PeakMiBOfChild(const std::function<bool()>& work, bool& succeeded) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(120);
-    _exit(work() ? 0 : 1);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  EXPECT_TRUE(WIFEXITED(status)) << "the child did not end by itself";
-  succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return usage.ru_maxrss / 1024;
-}
 
 // A PNG of 8 x 8 pixels whose image data runs on with `surplus` more bytes of zeros, which
 // deflate packs a thousand to one.
@@ -112,27 +93,27 @@ const struct Refused {
 
 TEST_F(HostilePicturesTest, FilesDeclaringMoreThanTheyHoldAreRefusedWithinTheirBound) {
   if (!kMemoryMeasurable) GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
-  bool ok = false;
-  long baseline = PeakMiBOfChild([] { return true; }, ok);
+  long baseline = RunInChild([] { return true; }).peakMiB;
   for (const Refused& r : kRefused) {
     SCOPED_TRACE(r.name);
     CopyFixture(r.name);
-    long peak = PeakMiBOfChild([&] { return LoadPicture(Path(r.name)); }, ok);
-    EXPECT_FALSE(ok);
-    EXPECT_LT(peak - baseline, r.mostMiB) << "MiB";
+    ChildRun run = RunInChild([&] { return LoadPicture(Path(r.name)); });
+    EXPECT_TRUE(run.ended);
+    EXPECT_FALSE(run.succeeded);
+    EXPECT_LT(run.peakMiB - baseline, r.mostMiB) << "MiB";
   }
 }
 
 TEST_F(HostilePicturesTest, AnInflationBombStopsAtItsLastRow) {
   WriteBytes(Path("bomb.png"), InflationBomb(size_t(1) << 30));
   // Inflating the gigabyte after the rows takes seconds of CPU; reading the rows takes none.
-  bool ok = false;
-  PeakMiBOfChild([&] {
+  ChildRun run = RunInChild([&] {
     rlimit cpu{2, 2};
     setrlimit(RLIMIT_CPU, &cpu);
     return LoadPicture(Path("bomb.png")) && PictureWidth() == 8 && PictureHeight() == 8;
-  }, ok);
-  EXPECT_TRUE(ok);
+  });
+  EXPECT_TRUE(run.ended) << "the load went on inflating";
+  EXPECT_TRUE(run.succeeded);
   ASSERT_TRUE(LoadPicture(Path("bomb.png")));
   const Picture& p = *PictureHandle();
   EXPECT_EQ(p.pixels[(7 * 8 + 7) * 3], 30 * 7);

@@ -1,10 +1,6 @@
 // Pages the writer never produces: cut lines, lines with a marker but without what its rule
 // looks for, megabyte lines and binary junk. The reader takes what a line holds, never more
 // than the line, and never fails.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <functional>
 #include <random>
@@ -239,21 +235,6 @@ TEST_F(HostilePageTest, BinaryJunkIsReadWithoutHarm) {
     EXPECT_FALSE(HasPathOrControlCharacter(EntryFileName(item)));
 }
 
-// Peak resident memory of a child process that runs `work`, in MiB.
-long PeakMiBOfChild(const std::function<void()>& work) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(120);
-    work();
-    _exit(0);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not end by itself";
-  return usage.ru_maxrss / 1024;
-}
-
 TEST_F(HostilePageTest, APageOfMoreThanSixtyFourMegabytesIsNoAlbumPage) {
   Read("<TITLE>Big</TITLE>\r\n<!---I01--><A href=\"a.jpg\">\r\n" + std::string(64 << 20, '\n'));
   EXPECT_EQ(CountItems(PictureList), 0);
@@ -283,12 +264,16 @@ TEST_F(HostilePageTest, LargePagesAreReadInMemoryOfASmallMultipleOfTheirSize) {
   };
   Workspace.albumFolder = album.path();
   Workspace.startingFileName = "page.html";
-  long baseline = PeakMiBOfChild([] {});
+  long baseline = RunInChild([] { return true; }).peakMiB;
   for (const auto& [what, make] : pages) {
     SCOPED_TRACE(what);
     WriteBytes(album / "page.html", make());
-    long peak = PeakMiBOfChild([] { ReadAlbumPage(); });
-    EXPECT_LT(peak - baseline, long(5 * (size >> 20))) << "MiB";
+    ChildRun run = RunInChild([] {
+      ReadAlbumPage();
+      return true;
+    });
+    EXPECT_TRUE(run.ended);
+    EXPECT_LT(run.peakMiB - baseline, long(5 * (size >> 20))) << "MiB";
   }
   // What one line puts into the editor is capped.
   WriteBytes(album / "page.html", pages[1].second());
