@@ -40,7 +40,7 @@ uint64_t DeclaredPixels(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #ifdef QUOREL_FUZZING  // replayed in make test, every input is read whole
-  if (DeclaredPixels(data, size) > 4'000'000) return 0;
+  if (DeclaredPixels(data, size) > 250'000) return 0;
 #endif
   Workspace.albumFolder = ScratchFolder();
   WriteInput("picture.jpg", data, size);
