@@ -8,6 +8,7 @@
 #include "process/process.h"
 #include "workspace/workspace.h"
 
+#ifdef QUOREL_FUZZING
 namespace {
 
 uint32_t BigEndian(const uint8_t* p, int bytes) {
@@ -36,14 +37,26 @@ uint64_t DeclaredPixels(const uint8_t* data, size_t size) {
   return 0;
 }
 
+// While fuzzing, a picture whose thumbnail would be large (a row of pixels enlarged to 160
+// rows) is not scaled: area-averaging megapixels reaches no new code either.
+bool ThumbnailIsLarge(const std::string& path) {
+  if (!LoadPicture(path)) return false;
+  PictureSize thumbnail = ScaledSize(PictureWidth(), PictureHeight(), ThumbnailHeight);
+  return int64_t(thumbnail.width) * thumbnail.height > 250'000;
+}
+
 }  // namespace
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #ifdef QUOREL_FUZZING  // replayed in make test, every input is read whole
   if (DeclaredPixels(data, size) > 250'000) return 0;
 #endif
   Workspace.albumFolder = ScratchFolder();
-  WriteInput("picture.jpg", data, size);
+  std::string path = WriteInput("picture.jpg", data, size);
+#ifdef QUOREL_FUZZING
+  if (ThumbnailIsLarge(path)) return 0;
+#endif
   if (LoadPictureAtHeight("picture.jpg", ThumbnailHeight)) {
     if (PictureHeight() < 1 || PictureWidth() < 1) abort();
   }
