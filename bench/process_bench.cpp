@@ -53,8 +53,8 @@ void ThumbnailPass(benchmark::State& state) {
   const Photos& photos = TestPhotos();
   for (auto _ : state)
     for (const std::string& name : photos.names)
-      if (LoadPictureAtHeight(name, ThumbnailHeight))
-        SavePictureJpeg(photos.folder + ThumbnailName(name), ProcessJpegQuality);
+      if (PictureRef thumbnail = PictureAtHeight(name, ThumbnailHeight))
+        WritePictureJpeg(thumbnail, photos.folder + ThumbnailName(name), ProcessJpegQuality);
 }
 
 void DecodeEncodeUnscaled(benchmark::State& state) {

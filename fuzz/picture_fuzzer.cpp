@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #ifdef QUOREL_FUZZING
   if (ThumbnailIsLarge(path)) return 0;
 #endif
-  if (LoadPictureAtHeight("picture.jpg", ThumbnailHeight)) {
-    if (PictureHeight() < 1 || PictureWidth() < 1) abort();
+  if (PictureRef thumbnail = PictureAtHeight("picture.jpg", ThumbnailHeight)) {
+    if (thumbnail->height < 1 || thumbnail->width < 1) abort();
   }
   return 0;
 }

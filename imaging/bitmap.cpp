@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #include "imaging/codecs.h"
@@ -13,6 +14,8 @@ static bool CopyRgb(const QImage& image, Picture& out) noexcept {
   try {
     out.width = image.width();
     out.height = image.height();
+    out.fullWidth = out.width;
+    out.fullHeight = out.height;
     out.channels = 3;
     out.pixels.resize(size_t(out.width) * out.height * 3);
   } catch (const std::bad_alloc&) {
@@ -63,8 +66,10 @@ static bool BitmapHeaderFits(QFile& file) {
 }
 
 static bool ReadBitmap(QFile& file, Picture& out) {
-  // Qt's default limit refuses pictures well below the tool's own.
-  QImageReader::setAllocationLimit(int(MaxPictureBytes / (1 << 20)));
+  // Qt's default limit refuses pictures well below the tool's own. The limit is Qt's own
+  // global, set once while readers may run on several threads.
+  static std::once_flag limitSet;
+  std::call_once(limitSet, [] { QImageReader::setAllocationLimit(int(MaxPictureBytes / (1 << 20))); });
   if (!BitmapHeaderFits(file)) return false;
   QImageReader reader(&file, "bmp");
   reader.setAutoDetectImageFormat(false);  // never let another Qt reader take the file

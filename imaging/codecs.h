@@ -3,6 +3,8 @@
 //
 // Operations:
 //   DecodeJpegFile(path, out), DecodePngFile(path, out), DecodeBitmapFile(path, out)
+//   DecodeJpegFile(path, out, coverHeight)     at the smallest scale of 1/8, 1/4 and 1/2 that
+//                                              leaves the upright picture 2 x coverHeight high
 //   EncodeJpegFile(in, path, libjpegQuality)   replaces the file whole
 //   AreaAverage(in, width, height)             every output pixel the mean of the area under it
 //   TurnUpright(picture)                       turned as its orientation says; false without memory
@@ -13,7 +15,7 @@
 
 #include "imaging/picture.h"
 
-bool DecodeJpegFile(const std::string& path, Picture& out);
+bool DecodeJpegFile(const std::string& path, Picture& out, int coverHeight = 0);
 bool DecodePngFile(const std::string& path, Picture& out);
 bool DecodeBitmapFile(const std::string& path, Picture& out);
 bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
@@ -25,6 +27,8 @@ inline bool SizePicture(Picture& out, int width, int height, int channels) noexc
     out.width = width;
     out.height = height;
     out.channels = channels;
+    out.fullWidth = width;
+    out.fullHeight = height;
     out.damaged = false;
     out.pixels.resize(size_t(width) * height * channels);  // not zeroed: see PixelBytes
     return true;

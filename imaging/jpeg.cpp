@@ -142,16 +142,34 @@ static void ReadJpegMetadata(jpeg_decompress_struct& cinfo, Picture& out) {
   std::free(profile);
 }
 
+// A picture wanted only smaller is decoded smaller: at 1/8 scale the decoder gives each 8 x 8
+// block's mean, which is what averaging would make of it anyway, at a fraction of the work.
+// Keeping twice the rows needed leaves the averaging from there as faithful as from the
+// whole picture.
+static void ChooseJpegScale(jpeg_decompress_struct& cinfo, int orientation, int coverHeight) {
+  if (coverHeight <= 0) return;
+  int64_t rows = orientation >= 5 && orientation <= 8 ? cinfo.image_width : cinfo.image_height;
+  for (int denominator = 8; denominator >= 2; denominator /= 2) {
+    if ((rows + denominator - 1) / denominator < 2 * int64_t(coverHeight)) continue;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(denominator);
+    return;
+  }
+}
+
 // Any failure leaves through the error manager's jump.
-static void ReadJpeg(jpeg_decompress_struct& cinfo, Picture& out) {
+static void ReadJpeg(jpeg_decompress_struct& cinfo, Picture& out, int coverHeight) {
   j_common_ptr common = reinterpret_cast<j_common_ptr>(&cinfo);
   jpeg_read_header(&cinfo, TRUE);
   BoundJpegMemory(cinfo);
   ReadJpegMetadata(cinfo, out);
   cinfo.out_color_space = ChooseOutputSpace(cinfo.jpeg_color_space);
+  ChooseJpegScale(cinfo, out.orientation, coverHeight);
   jpeg_start_decompress(&cinfo);
   int width = int(cinfo.output_width);
   if (!SizePicture(out, width, int(cinfo.output_height), 3)) FailJpeg(common, JERR_OUT_OF_MEMORY);
+  out.fullWidth = int(cinfo.image_width);
+  out.fullHeight = int(cinfo.image_height);
   JSAMPARRAY line = nullptr;
   if (cinfo.out_color_space != JCS_RGB)
     line = (*cinfo.mem->alloc_sarray)(common, JPOOL_IMAGE,
@@ -168,7 +186,7 @@ static void ReadJpeg(jpeg_decompress_struct& cinfo, Picture& out) {
   out.damaged = reinterpret_cast<JpegErrors*>(cinfo.err)->corrupt;
 }
 
-bool DecodeJpegFile(const std::string& path, Picture& out) {
+bool DecodeJpegFile(const std::string& path, Picture& out, int coverHeight) {
   out = Picture();
   FILE* file = OpenRegularFile(path);
   if (!file) return false;
@@ -188,7 +206,7 @@ bool DecodeJpegFile(const std::string& path, Picture& out) {
   jpeg_stdio_src(&cinfo, file);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
-  ReadJpeg(cinfo, out);
+  ReadJpeg(cinfo, out, coverHeight);
   jpeg_destroy_decompress(&cinfo);
   std::fclose(file);
   return true;

@@ -1,5 +1,6 @@
 // imaging/orient.cpp - turning a picture the way its EXIF orientation says it is to be shown.
 #include <new>
+#include <utility>
 
 #include "imaging/codecs.h"
 
@@ -43,6 +44,7 @@ bool TurnUpright(Picture& picture) noexcept {
   }
   picture.width = upright.width;
   picture.height = upright.height;
+  if (sideways) std::swap(picture.fullWidth, picture.fullHeight);
   picture.pixels.swap(upright.pixels);
   return true;
 }

@@ -37,50 +37,65 @@ static void KeepOnlyRgbProfile(Picture& picture) {
   if (!rgb) picture.colourProfile.clear();
 }
 
-bool LoadPicture(const std::string& path) {
-  WorkingPicture.reset();
+PictureRef ReadPicture(const std::string& path, int coverHeight) {
   std::string head = ReadFileHead(path);
-  auto picture = std::make_shared<Picture>();
-  bool loaded = false;
-  if (FileStartsWith(head, "BM", 2))
-    loaded = DecodeBitmapFile(path, *picture);
-  else if (head.size() > 2 && FileStartsWith(head, "\xFF\xD8", 2))
-    loaded = DecodeJpegFile(path, *picture);
-  else if (FileStartsWith(head, "\x89PNG\r\n\x1A\n", 8))
-    loaded = DecodePngFile(path, *picture);
-  // Every use of the pixels (previews, reduced pictures, thumbnails, sizes) sees them upright.
-  if (loaded) loaded = TurnUpright(*picture);
-  if (!loaded) return false;
-  KeepOnlyRgbProfile(*picture);
-  WorkingPicture = picture;
-  return true;
+  try {
+    auto picture = std::make_shared<Picture>();
+    bool loaded = false;
+    if (FileStartsWith(head, "BM", 2))
+      loaded = DecodeBitmapFile(path, *picture);
+    else if (head.size() > 2 && FileStartsWith(head, "\xFF\xD8", 2))
+      loaded = DecodeJpegFile(path, *picture, coverHeight);
+    else if (FileStartsWith(head, "\x89PNG\r\n\x1A\n", 8))
+      loaded = DecodePngFile(path, *picture);
+    // Every use of the pixels (previews, reduced pictures, thumbnails, sizes) sees them upright.
+    if (loaded) loaded = TurnUpright(*picture);
+    if (!loaded) return nullptr;
+    KeepOnlyRgbProfile(*picture);
+    return picture;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+PictureRef ScaledPicture(const PictureRef& picture, int width, int height) {
+  if (!picture || width < 1 || height < 1) return picture;
+  if (width == picture->width && height == picture->height) return picture;
+  if (int64_t(width) * height > MaxPicturePixels) return picture;
+  try {
+    auto scaled = std::make_shared<Picture>(AreaAverage(*picture, width, height));
+    if (scaled->pixels.empty()) return picture;
+    scaled->colourProfile = picture->colourProfile;
+    return scaled;
+  } catch (const std::bad_alloc&) {
+    // Too large for the memory at hand: the picture stays as it was, which callers can see.
+    return picture;
+  }
+}
+
+bool WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality) {
+  if (!picture) return false;
+  if (quality < 0) quality = 0;
+  if (quality > 10) quality = 10;
+  return EncodeJpegFile(*picture, path, 10 * quality);
+}
+
+bool LoadPicture(const std::string& path) {
+  WorkingPicture.reset();  // the old pixels go before the new ones come
+  WorkingPicture = ReadPicture(path, 0);
+  return WorkingPicture != nullptr;
 }
 
 int PictureWidth() { return WorkingPicture ? WorkingPicture->width : 0; }
 
 int PictureHeight() { return WorkingPicture ? WorkingPicture->height : 0; }
 
-void ScalePicture(int width, int height) {
-  if (!WorkingPicture || width < 1 || height < 1) return;
-  if (width == WorkingPicture->width && height == WorkingPicture->height) return;
-  if (int64_t(width) * height > MaxPicturePixels) return;
-  try {
-    auto scaled = std::make_shared<Picture>(AreaAverage(*WorkingPicture, width, height));
-    if (scaled->pixels.empty()) return;
-    scaled->colourProfile = WorkingPicture->colourProfile;
-    WorkingPicture = scaled;
-  } catch (const std::bad_alloc&) {
-    // Too large for the memory at hand: the picture stays as it was, which callers can see.
-  }
-}
+void ScalePicture(int width, int height) { WorkingPicture = ScaledPicture(WorkingPicture, width, height); }
 
 bool PictureIsWhole() { return WorkingPicture && !WorkingPicture->damaged; }
 
 PictureRef PictureHandle() { return WorkingPicture; }
 
 bool SavePictureJpeg(const std::string& path, int quality) {
-  if (!WorkingPicture) return false;
-  if (quality < 0) quality = 0;
-  if (quality > 10) quality = 10;
-  return EncodeJpegFile(*WorkingPicture, path, 10 * quality);
+  return WritePictureJpeg(WorkingPicture, path, quality);
 }

@@ -13,6 +13,15 @@
 //   SavePictureJpeg(path, quality)  writes JPEG at quality 10 x q, replacing the file whole;
 //                                   the colour profile goes with it, no other metadata
 //
+// The same on pictures held by the caller, leaving the working picture alone; these keep no
+// state of their own, so that any thread may use them at once:
+//   ReadPicture(path, coverHeight)  LoadPicture's picture, or null; with coverHeight above 0 a
+//                                   JPEG may be decoded at 1/2, 1/4 or 1/8 scale, still at least
+//                                   twice coverHeight high, its full size kept in fullWidth and
+//                                   fullHeight
+//   ScaledPicture(picture, w, h)    ScalePicture's result; the picture itself when it cannot
+//   WritePictureJpeg(picture, path, quality)  SavePictureJpeg's file
+//
 // The codecs and the scaler on explicit pictures are in imaging/codecs.h, inside imaging/.
 #pragma once
 #include <cstdint>
@@ -50,6 +59,8 @@ struct Picture {
   PixelBytes pixels;              // rows top to bottom, no padding
   bool damaged = false;           // the file held corrupt data: fit to look at, not to keep
   int orientation = 1;            // EXIF orientation as read from the file; 1 once upright
+  int fullWidth = 0;              // the size as stored, turned as the pixels are: larger than
+  int fullHeight = 0;             // width and height when decoded at a reduced scale
   std::vector<uint8_t> colourProfile;  // the embedded ICC profile; empty when there is none
 };
 
@@ -71,3 +82,7 @@ void ScalePicture(int width, int height);
 bool PictureIsWhole();
 PictureRef PictureHandle();
 bool SavePictureJpeg(const std::string& path, int quality);
+
+PictureRef ReadPicture(const std::string& path, int coverHeight);
+PictureRef ScaledPicture(const PictureRef& picture, int width, int height);
+bool WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality);

@@ -81,8 +81,8 @@ Picture AreaAverage(const Picture& in, int width, int height) {
   if (!IsConsistent(in) || width < 1 || height < 1) return out;
   if (int64_t(width) * height * in.channels > MaxPictureBytes) return out;
   out.damaged = in.damaged;
-  out.width = width;
-  out.height = height;
+  out.width = out.fullWidth = width;
+  out.height = out.fullHeight = height;
   out.channels = in.channels;
   size_t rowLength = size_t(width) * in.channels;
   out.pixels.resize(rowLength * height);

@@ -8,8 +8,10 @@
 #include "process/process.h"
 
 #include <climits>
+#include <vector>
 
 #include "imaging/picture.h"
+#include "process/workers.h"
 #include "system/files.h"
 #include "system/text.h"
 #include "toolkit/controls.h"
@@ -41,36 +43,53 @@ std::string NumberedName(const std::string& prefix, int counter, const std::stri
   return prefix + RenameNumber(counter) + "." + extension;
 }
 
-bool LoadPictureAtHeight(const std::string& name, int target) {
-  if (!IsBareFileName(name) || !LoadPicture(Workspace.albumFolder + name)) return false;
-  PictureSize size = ScaledSize(PictureWidth(), PictureHeight(), target);
+PictureRef PictureAtHeight(const std::string& name, int target) {
+  if (!IsBareFileName(name)) return nullptr;
+  PictureRef picture = ReadPicture(Workspace.albumFolder + name, target);
+  if (!picture) return nullptr;
+  // Sizes come from the picture as stored, however small it was decoded.
+  PictureSize size = ScaledSize(picture->fullWidth, picture->fullHeight, target);
   // A picture of one row would become a strip no JPEG can hold: refused before any work.
-  if (size.width > MaxJpegSide || size.height > MaxJpegSide) return false;
-  ScalePicture(size.width, size.height);
+  if (size.width > MaxJpegSide || size.height > MaxJpegSide) return nullptr;
+  picture = ScaledPicture(picture, size.width, size.height);
   // The scaler leaves a picture alone when the size is out of its reach (a side of 0).
-  return PictureWidth() == size.width && PictureHeight() == size.height;
+  if (picture->width != size.width || picture->height != size.height) return nullptr;
+  return picture;
 }
 
-// Loads the entry's picture, scaled to the target height.
-static bool ScaleToHeight(int index, int target) { return LoadPictureAtHeight(EntryName(index), target); }
-
-static void ShowInPreview() {
-  ScalePicture(PreviewWidth, PreviewHeight);
-  ShowPicture(PicturePreview, PictureHandle());
-}
-
-// One picture of the reduce or thumbnail pass, written under `fileName` in the album folder.
+// One picture of the reduce or thumbnail pass, written under `fileName` in the album folder;
+// what the preview shows of it, or null when it could not be made. Runs on a worker thread.
 // A picture decoded from damaged data never replaces its own file: the user's original,
 // damaged or not, is worth more than a copy with grey holes.
-static void WriteScaledPicture(int index, int target, const std::string& fileName) {
-  if (!ScaleToHeight(index, target)) {
-    ShowPicture(PicturePreview, nullptr);
-    return;
-  }
-  bool replacesPicture = fileName == EntryName(index);
-  if (PictureIsWhole() || !replacesPicture)
-    SavePictureJpeg(Workspace.albumFolder + fileName, ProcessJpegQuality);
-  ShowInPreview();
+static PictureRef WriteScaledPicture(const std::string& name, int target, const std::string& fileName) {
+  PictureRef picture = PictureAtHeight(name, target);
+  if (!picture) return nullptr;
+  if (!picture->damaged || fileName != name)
+    WritePictureJpeg(picture, Workspace.albumFolder + fileName, ProcessJpegQuality);
+  return ScaledPicture(picture, PreviewWidth, PreviewHeight);
+}
+
+// The window shows each picture as it is done, in list order, and how far the pass has got.
+static void ShowProgress(const std::string& title, int done, int count, const PictureRef& preview) {
+  ShowPicture(PicturePreview, preview);
+  SetWindowTitle(MainWindow, title + " - " + std::to_string(done) + " of " + std::to_string(count));
+  RepaintWindows();
+}
+
+// Writes every entry's picture scaled to the target height, under the name `fileNameOf` gives.
+// The names are read before the workers start: they touch neither the window nor the list.
+static void WriteScaledPictures(int target, std::string (*fileNameOf)(const std::string&)) {
+  int count = CountItems(PictureList);
+  std::vector<std::string> names;
+  for (int index = 0; index < count; ++index) names.push_back(EntryName(index));
+  std::string title = WindowTitle(MainWindow);
+  auto work = [&](int index) {
+    const std::string& name = names[size_t(index)];
+    return WriteScaledPicture(name, target, fileNameOf(name));
+  };
+  auto show = [&](int index, const PictureRef& preview) { ShowProgress(title, index + 1, count, preview); };
+  RunInOrder(count, work, show);
+  SetWindowTitle(MainWindow, title);
 }
 
 static void RenamePictures() {
@@ -97,20 +116,19 @@ static int ReduceTarget() {
   return 0;
 }
 
+static std::string SameName(const std::string& name) { return name; }
+
 static void ReducePictures(int target) {
   if (target == 0) return;  // no height class chosen: nothing to reduce to
-  int count = CountItems(PictureList);
-  for (int index = 0; index < count; ++index) WriteScaledPicture(index, target, EntryName(index));
+  WriteScaledPictures(target, SameName);
 }
 
-static void WriteThumbnails() {
-  int count = CountItems(PictureList);
-  for (int index = 0; index < count; ++index)
-    WriteScaledPicture(index, ThumbnailHeight, ThumbnailName(EntryName(index)));
-}
+static void WriteThumbnails() { WriteScaledPictures(ThumbnailHeight, ThumbnailName); }
 
 void ProcessPictures() {
+  ShowBusy(true);
   if (ControlState(RenameCheck) == 1) RenamePictures();
   if (ControlState(NoAdjustOption) != 1) ReducePictures(ReduceTarget());
   if (ControlState(ThumbnailsCheck) == 1) WriteThumbnails();
+  ShowBusy(false);
 }

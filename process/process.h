@@ -3,12 +3,15 @@
 //
 // Operations:
 //   ProcessPictures()                 the Process button: the passes the controls ask for
-//   LoadPictureAtHeight(name, target) the same for a picture named in the album folder
+//   PictureAtHeight(name, target)    a picture of the album folder scaled to the target height
+//                                    as the passes scale it; null when it cannot be
 //   ScaledSize(width, height, target) the size ScaleToHeight gives a picture of that size
 //   RenameNumber(counter)             the three characters a new name carries
 //   NumberedName(prefix, counter, name)  the new name of a picture on renaming
 #pragma once
 #include <string>
+
+#include "imaging/picture.h"
 
 constexpr int ThumbnailHeight = 160;
 constexpr int ProcessJpegQuality = 9;
@@ -21,7 +24,7 @@ struct PictureSize {
 };
 
 void ProcessPictures();
-bool LoadPictureAtHeight(const std::string& name, int target);
+PictureRef PictureAtHeight(const std::string& name, int target);
 PictureSize ScaledSize(int width, int height, int target);
 std::string RenameNumber(int counter);
 std::string NumberedName(const std::string& prefix, int counter, const std::string& name);

@@ -5,12 +5,16 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "system/files.h"
 
-// Read-only query of the umask: the call has to set it to learn it.
+// Read-only query of the umask: the call has to set it to learn it, and two threads doing so
+// at once would each learn the other's 0.
 static mode_t ModeForNewFile() {
+  static std::mutex umaskQuery;
+  std::lock_guard<std::mutex> hold(umaskQuery);
   mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;

@@ -203,7 +203,32 @@ class ListClickWatcher : public QObject {
   }
 };
 
+// While a long command runs, key, mouse and wheel input does nothing: a click then neither
+// waits to run a command once the run ends nor reaches a control in the middle of it.
+class InputSwallower : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::ContextMenu:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
 ToolWindow* windows[2];
+InputSwallower* inputSwallower;  // set while busy
 std::map<int, ControlRecord> controls;
 QButtonGroup* optionGroup[2];
 std::deque<Event> queue;
@@ -443,6 +468,41 @@ bool WindowIsOpen(int window) { return WindowWidget(window) != nullptr; }
 bool WindowIsEnabled(int window) {
   ToolWindow* w = WindowOf(window);
   return w && w->content->isEnabled();
+}
+
+void SetWindowTitle(int window, const std::string& title) {
+  if (ToolWindow* w = WindowOf(window)) w->setWindowTitle(ToQt(title));
+}
+
+std::string WindowTitle(int window) {
+  ToolWindow* w = WindowOf(window);
+  return w ? FromQt(w->windowTitle()) : std::string();
+}
+
+void ShowBusy(bool busy) {
+  if (busy == (inputSwallower != nullptr)) return;
+  if (busy) {
+    inputSwallower = new InputSwallower;
+    qApp->installEventFilter(inputSwallower);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::processEvents();  // input given during the run goes, unhandled
+    delete inputSwallower;
+    inputSwallower = nullptr;
+    QApplication::restoreOverrideCursor();
+  }
+  RepaintWindows();
+}
+
+bool ShowsBusy() { return inputSwallower != nullptr; }
+
+void RepaintWindows() {
+  for (ToolWindow* w : windows)
+    if (w && w->isVisible()) w->repaint();
+  // Lets the window system show the new pixels, title and cursor; input waits, or while busy
+  // is swallowed.
+  QApplication::processEvents(inputSwallower ? QEventLoop::AllEvents
+                                             : QEventLoop::ExcludeUserInputEvents);
 }
 
 // ---- making controls

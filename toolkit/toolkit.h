@@ -5,6 +5,10 @@
 //   StartToolkit(argc, argv), StopToolkit()   StartToolkit is false, and has said why on
 //                              stderr, when there is no display to open a window on
 //   OpenWindow, CloseWindow, KeepWindowOnTop, EnableWindow, WindowIsOpen, WindowIsEnabled
+//   SetWindowTitle, WindowTitle
+//   ShowBusy(busy), ShowsBusy()  busy cursor on every window; while busy, key and mouse input
+//                                is swallowed, never handled late
+//   RepaintWindows()             paints what changed and shows it now, inside a long command
 //   MakeFrame, MakeButton, MakeCheckBox, MakeOption, MakeLabel, MakeField, MakeEditor,
 //     MakeListView, MakePictureView, MakeTrackBar
 //   LoadFont, SetControlFont, EnableControl, ControlIsEnabled, ControlExists
@@ -52,6 +56,11 @@ void KeepWindowOnTop(int window);
 void EnableWindow(int window, bool enable);
 bool WindowIsOpen(int window);
 bool WindowIsEnabled(int window);
+void SetWindowTitle(int window, const std::string& title);
+std::string WindowTitle(int window);
+void ShowBusy(bool busy);
+bool ShowsBusy();
+void RepaintWindows();
 
 void MakeFrame(int window, int control, Box box, const std::string& caption);
 void MakeButton(int window, int control, Box box, const std::string& caption);

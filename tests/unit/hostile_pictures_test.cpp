@@ -145,7 +145,9 @@ TEST_F(HostilePicturesTest, ProcessLeavesHostileAndDamagedPicturesAsTheyAre) {
   // The whole run within the bound for one picture and a little more.
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  if (kMemoryMeasurable) EXPECT_LT(usage.ru_maxrss / 1024, 1200) << "MiB";
+  if (kMemoryMeasurable) {
+    EXPECT_LT(usage.ru_maxrss / 1024, 1200) << "MiB";
+  }
 }
 
 TEST_F(HostilePicturesTest, ADamagedPictureLoadsMarkedAndAWholeOneUnmarked) {

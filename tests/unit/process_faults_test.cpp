@@ -227,8 +227,8 @@ pid_t StartReduceInChild(const std::vector<std::string>& names) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   for (const std::string& name : names)
-    if (LoadPictureAtHeight(name, 480))
-      SavePictureJpeg(Workspace.albumFolder + name, ProcessJpegQuality);
+    if (PictureRef reduced = PictureAtHeight(name, 480))
+      WritePictureJpeg(reduced, Workspace.albumFolder + name, ProcessJpegQuality);
   _exit(0);
 }
 
