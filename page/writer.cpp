@@ -266,14 +266,16 @@ void WriteAlbumPage() {
   }
   std::string pageName = PageBaseName() + ".html";
   std::string path = Workspace.albumFolder + pageName;
+  ShowBusy(true);
   AssembledPage page = AssemblePage(pageName);
   bool written = WriteFileWhole(path, [&page](FILE* f) {
     return fwrite(page.text.data(), 1, page.text.size(), f) == page.text.size();
   });
+  if (written) CarryOutBackground(page.background);
+  ShowBusy(false);
   if (!written) {
     ShowMessage("Your web album page could not be written at " + path);
     return;
   }
-  CarryOutBackground(page.background);
   ShowMessage("All done!\r\n\r\nYour web album page is at " + path);
 }

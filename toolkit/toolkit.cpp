@@ -854,7 +854,23 @@ Event WaitEvent() {
 
 void AnswerDialogsWith(DialogAnswers* a) { answers = a; }
 
+namespace {
+// A modal box in the middle of a long command takes the user's input with the usual cursor,
+// and the command goes on busy once it closes.
+class BusyPause {
+ public:
+  BusyPause() : busy_(ShowsBusy()) { ShowBusy(false); }
+  ~BusyPause() { ShowBusy(busy_); }
+  BusyPause(const BusyPause&) = delete;
+  BusyPause& operator=(const BusyPause&) = delete;
+
+ private:
+  bool busy_;
+};
+}  // namespace
+
 void ShowMessage(const std::string& text) {
+  BusyPause pause;
   if (answers) {
     answers->messages.push_back(text);
     return;
@@ -868,6 +884,7 @@ void ShowMessage(const std::string& text) {
 
 std::string ChooseFile(const std::string& title, const std::string& startFolder,
                        const std::string& filterLabel, const std::string& patterns) {
+  BusyPause pause;
   if (answers) return answers->file ? answers->file(title) : "";
   QStringList globs = ToQt(patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
   QString filter = ToQt(filterLabel) + QLatin1String(" (") + globs.join(QLatin1Char(' ')) +
@@ -908,6 +925,7 @@ static void ShowNoFontSize(QFontDialog& dialog) {
 }
 
 FontChoice ChooseFont(const std::string& face, int points) {
+  BusyPause pause;
   if (answers) return ChoiceOf(answers->font ? answers->font(face, points) : FontAnswer{});
   // A face the system only knows by a substitute ("Arial" as Liberation Sans) starts the
   // chooser at that substitute, and comes back under its own name if it is kept.

@@ -91,3 +91,31 @@ ChildRun RunInChild(const std::function<bool()>& work) {
   run.peakMiB = usage.ru_maxrss / 1024;
   return run;
 }
+
+using Bytes = std::string;
+
+Bytes TiffOrientation(int value, bool little, int type, int count) {
+  auto put16 = [&](Bytes& b, int v) {
+    char lo = char(v & 255), hi = char((v >> 8) & 255);
+    b += little ? Bytes{lo, hi} : Bytes{hi, lo};
+  };
+  auto put32 = [&](Bytes& b, uint32_t v) {
+    put16(b, little ? int(v & 0xFFFF) : int(v >> 16));
+    put16(b, little ? int(v >> 16) : int(v & 0xFFFF));
+  };
+  Bytes b = little ? "II" : "MM";
+  put16(b, 42);
+  put32(b, 8);
+  put16(b, 2);
+  put16(b, 0x010F), put16(b, 2), put32(b, 4), b += Bytes("Cam\0", 4);  // Make
+  put16(b, 0x0112), put16(b, type), put32(b, uint32_t(count)), put16(b, value), put16(b, 0);
+  put32(b, 0);
+  return b;
+}
+
+void AddJpegSegment(const std::string& path, int marker, const Bytes& payload) {
+  Bytes file = ReadBytes(path);
+  size_t length = payload.size() + 2;
+  file.insert(2, Bytes{char(0xFF), char(marker), char(length >> 8), char(length & 255)} + payload);
+  WriteBytes(path, file);
+}

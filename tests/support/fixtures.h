@@ -26,6 +26,12 @@ bool FileExists(const std::string& path);
 std::vector<std::string> FolderNames(const std::string& folder);
 void MakeFolder(const std::string& path);
 
+// Orientation tag in IFD0 of a TIFF header, in either byte order; `type` and `count` as the
+// entry states them. Another tag stands before it, as cameras write.
+std::string TiffOrientation(int value, bool little = true, int type = 3, int count = 1);
+// A JPEG file with one more marker segment right after its start of image.
+void AddJpegSegment(const std::string& path, int marker, const std::string& payload);
+
 // A flat-coloured JPEG picture of the given size, written with the tool's own encoder;
 // grey of the red value when green and blue are not given.
 bool MakeJpeg(const std::string& path, int width = 32, int height = 24, int red = 128,

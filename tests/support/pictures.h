@@ -167,4 +167,18 @@ inline double MeanAbsoluteDifference(const Picture& a, const Picture& b) {
   return sum / double(a.pixels.size());
 }
 
+// Peak signal-to-noise ratio in dB of b against a, over every channel; 0 when they do not
+// match in size, infinity when they are equal.
+inline double PeakSignalToNoise(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height || a.channels != b.channels || a.pixels.empty())
+    return 0;
+  double sum = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    double d = double(a.pixels[i]) - double(b.pixels[i]);
+    sum += d * d;
+  }
+  if (sum == 0) return INFINITY;
+  return 10 * std::log10(255.0 * 255.0 * double(a.pixels.size()) / sum);
+}
+
 }  // namespace testpictures
