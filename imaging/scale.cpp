@@ -1,72 +1,72 @@
 // imaging/scale.cpp - area-averaging scaler.
 //
 // Each output pixel is the mean of the source area under it, every source pixel weighted by
-// the share of it that the output pixel covers. Rows are averaged across first, one source
-// row at a time, then summed down into the output row, so besides the two pictures only two
-// rows of floats are held.
+// the share of it that the output pixel covers. For each output row the source rows under it
+// are summed down first, whole rows at a time with integer weights, a loop the compiler turns
+// into vector instructions; the sums are then averaged across once per output row. When
+// shrinking, every source byte costs one multiply-add, and only one row of sums is held.
 #include <algorithm>
 #include <vector>
 
 #include "imaging/codecs.h"
 
 namespace {
+// Weights are integers adding up to WeightOne for every output pixel along each axis.
+constexpr int WeightBits = 14;
+constexpr int64_t WeightOne = int64_t(1) << WeightBits;
+
 // Which source pixels make up each output pixel along one axis, and with what weights.
 // Output i takes sources first[i], first[i] + 1, ... with weights weight[begin[i]] up to
-// weight[begin[i + 1] - 1]; its weights add up to 1.
+// weight[begin[i + 1] - 1].
 struct Coverage {
   std::vector<int> first;
   std::vector<int> begin;
-  std::vector<float> weight;
+  std::vector<uint32_t> weight;
 };
 }  // namespace
 
 // Source pixel s spans [s * outputs, (s + 1) * outputs) and output i spans
-// [i * sources, (i + 1) * sources) on a common integer grid.
+// [i * sources, (i + 1) * sources) on a common integer grid. Each weight is the difference of
+// two rounded running shares, so the weights of an output add up to WeightOne exactly and
+// each is within one unit of its true share.
 static Coverage MeasureCoverage(int sources, int outputs) {
   Coverage c;
   c.first.resize(size_t(outputs));
   c.begin.resize(size_t(outputs) + 1);
   c.weight.reserve(size_t(sources) + size_t(outputs));
+  auto share = [&](int64_t covered) { return (covered * WeightOne + sources / 2) / sources; };
   for (int i = 0; i < outputs; ++i) {
     int64_t start = int64_t(i) * sources, end = start + sources;
     int64_t s = start / outputs;
     c.first[size_t(i)] = int(s);
     c.begin[size_t(i)] = int(c.weight.size());
+    int64_t given = 0;
     for (; s * outputs < end; ++s) {
-      int64_t from = std::max(start, s * outputs), to = std::min(end, (s + 1) * outputs);
-      c.weight.push_back(float(double(to - from) / double(sources)));
+      int64_t upTo = std::min(end, (s + 1) * outputs) - start;
+      c.weight.push_back(uint32_t(share(upTo) - given));
+      given = share(upTo);
     }
   }
   c.begin[size_t(outputs)] = int(c.weight.size());
   return c;
 }
 
+static void AddWeightedRow(const uint8_t* source, uint32_t weight, uint32_t* sums, size_t length) {
+  for (size_t i = 0; i < length; ++i) sums[i] += weight * source[i];
+}
+
 template <int Channels>
-static void AverageAcross(const uint8_t* source, const Coverage& c, float* row) {
+static void AverageAcross(const uint32_t* sums, const Coverage& c, uint8_t* out) {
+  constexpr int64_t Half = (WeightOne * WeightOne) / 2;
   int outputs = int(c.first.size());
-  for (int i = 0; i < outputs; ++i, row += Channels) {
-    const uint8_t* p = source + size_t(c.first[size_t(i)]) * Channels;
-    float sum[Channels] = {};
+  for (int i = 0; i < outputs; ++i, out += Channels) {
+    const uint32_t* p = sums + size_t(c.first[size_t(i)]) * Channels;
+    int64_t total[Channels] = {};
     for (int k = c.begin[size_t(i)]; k < c.begin[size_t(i) + 1]; ++k, p += Channels) {
-      float w = c.weight[size_t(k)];
-      for (int ch = 0; ch < Channels; ++ch) sum[ch] += w * float(p[ch]);
+      int64_t w = c.weight[size_t(k)];
+      for (int ch = 0; ch < Channels; ++ch) total[ch] += w * p[ch];
     }
-    for (int ch = 0; ch < Channels; ++ch) row[ch] = sum[ch];
-  }
-}
-
-static void AverageRowAcross(const Picture& in, int y, const Coverage& c, float* row) {
-  const uint8_t* source = &in.pixels[size_t(y) * in.width * in.channels];
-  if (in.channels == 4)
-    AverageAcross<4>(source, c, row);
-  else
-    AverageAcross<3>(source, c, row);
-}
-
-static void RoundRow(const std::vector<float>& sums, uint8_t* out) {
-  for (size_t i = 0; i < sums.size(); ++i) {
-    float v = sums[i] + 0.5f;
-    out[i] = uint8_t(v < 0.f ? 0.f : v > 255.f ? 255.f : v);
+    for (int ch = 0; ch < Channels; ++ch) out[ch] = uint8_t((total[ch] + Half) >> (2 * WeightBits));
   }
 }
 
@@ -79,7 +79,12 @@ static bool IsConsistent(const Picture& p) {
 Picture AreaAverage(const Picture& in, int width, int height) {
   Picture out;
   if (!IsConsistent(in) || width < 1 || height < 1) return out;
-  if (int64_t(width) * height * in.channels > MaxPictureBytes) return out;
+  size_t sourceRow = size_t(in.width) * in.channels;
+  // The row of sums is as wide as the source: only a made-up picture of millions of pixels
+  // a row comes near the bound.
+  if (int64_t(width) * height * in.channels > MaxPictureBytes ||
+      int64_t(sourceRow * sizeof(uint32_t)) > MaxPictureBytes / 4)
+    return out;
   out.damaged = in.damaged;
   out.width = out.fullWidth = width;
   out.height = out.fullHeight = height;
@@ -88,18 +93,17 @@ Picture AreaAverage(const Picture& in, int width, int height) {
   out.pixels.resize(rowLength * height);
   Coverage across = MeasureCoverage(in.width, width);
   Coverage down = MeasureCoverage(in.height, height);
-  std::vector<float> sourceRow(rowLength), sums(rowLength);
-  int averagedRow = -1;  // rows are visited in order; when shrinking, neighbours share one
+  std::vector<uint32_t> sums(sourceRow);
   for (int y = 0; y < height; ++y) {
-    std::fill(sums.begin(), sums.end(), 0.f);
+    std::fill(sums.begin(), sums.end(), 0u);
     int sy = down.first[size_t(y)];
-    for (int k = down.begin[size_t(y)]; k < down.begin[size_t(y) + 1]; ++k, ++sy) {
-      if (sy != averagedRow) AverageRowAcross(in, sy, across, sourceRow.data());
-      averagedRow = sy;
-      float w = down.weight[size_t(k)];
-      for (size_t i = 0; i < rowLength; ++i) sums[i] += w * sourceRow[i];
-    }
-    RoundRow(sums, &out.pixels[size_t(y) * rowLength]);
+    for (int k = down.begin[size_t(y)]; k < down.begin[size_t(y) + 1]; ++k, ++sy)
+      AddWeightedRow(&in.pixels[size_t(sy) * sourceRow], down.weight[size_t(k)], sums.data(), sourceRow);
+    uint8_t* row = &out.pixels[size_t(y) * rowLength];
+    if (in.channels == 4)
+      AverageAcross<4>(sums.data(), across, row);
+    else
+      AverageAcross<3>(sums.data(), across, row);
   }
   return out;
 }

@@ -530,25 +530,41 @@ Bytes ReferenceAverage(const Picture& in, int width, int height) {
   return out;
 }
 
-TEST(AreaAverage, MatchesTheOverlapMeanForOddSizes) {
+Picture RandomPicture(int width, int height, int channels, uint32_t seed) {
   Picture in;
-  in.width = 23;
-  in.height = 17;
-  in.channels = 4;
-  uint32_t seed = 12345;
-  for (int i = 0; i < in.width * in.height * 4; ++i) {
+  in.width = width;
+  in.height = height;
+  in.channels = channels;
+  for (int i = 0; i < width * height * channels; ++i) {
     seed = seed * 1103515245 + 12345;
     in.pixels.push_back(uint8_t(seed >> 16));
   }
-  const std::pair<int, int> sizes[] = {{7, 5}, {10, 3}, {31, 29}, {23, 6}, {1, 17}, {60, 2}};
-  for (auto [w, h] : sizes) {
-    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    Picture out = AreaAverage(in, w, h);
-    Bytes want = ReferenceAverage(in, w, h);
-    ASSERT_EQ(out.pixels.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i)
-      ASSERT_TRUE(Near({out.pixels[i]}, {want[i]}, 1)) << "at " << i;
-  }
+  return in;
+}
+
+// Small odd sizes both ways, and shrinking by large factors, where the rounding of many small
+// weights could add up; the worst case for that is neighbours as far apart as can be.
+TEST(AreaAverage, MatchesTheOverlapMeanForOddSizes) {
+  Picture stripes = RandomPicture(997, 2, 3, 1);
+  for (size_t i = 0; i < stripes.pixels.size(); ++i) stripes.pixels[i] = (i / 3) % 2 ? 255 : 0;
+  struct Case {
+    Picture in;
+    std::vector<std::pair<int, int>> sizes;
+  };
+  const Case cases[] = {
+      {RandomPicture(23, 17, 4, 12345), {{7, 5}, {10, 3}, {31, 29}, {23, 6}, {1, 17}, {60, 2}}},
+      {RandomPicture(321, 239, 3, 99), {{9, 7}, {3, 2}}},
+      {stripes, {{13, 1}, {10, 2}, {7, 1}}},
+  };
+  for (const Case& c : cases)
+    for (auto [w, h] : c.sizes) {
+      SCOPED_TRACE(std::to_string(c.in.width) + " to " + std::to_string(w) + "x" + std::to_string(h));
+      Picture out = AreaAverage(c.in, w, h);
+      Bytes want = ReferenceAverage(c.in, w, h);
+      ASSERT_EQ(out.pixels.size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_TRUE(Near({out.pixels[i]}, {want[i]}, 1)) << "at " << i;
+    }
 }
 
 TEST_F(ImagingTest, ScalingReplacesThePictureAndLeavesTheOldOneAlone) {
