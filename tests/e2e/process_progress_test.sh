@@ -1,0 +1,52 @@
+#!/bin/sh
+# Process on a folder of camera-sized pictures in the real binary under X: the title bar
+# counts the pictures while the run goes on and says "Quorel" again at its end, and a click on
+# Save during the run does nothing, then or afterwards.
+QUOREL=$1 SRC=$2 BUILD=$3
+. "$SRC/tests/e2e/lib.sh"
+need_display "$@"
+
+work=$(mktemp -d)
+trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work" || fail "no scratch folder"
+mkdir camera
+convert -size 4000x3000 gradient:navy-orange -quality 92 camera/IMG_20240612_180000.jpg ||
+  fail "convert is missing"
+count=40
+for i in $(seq 1 $((count - 1))); do
+  cp camera/IMG_20240612_180000.jpg "camera/IMG_20240612_18$(printf '%04d' "$i").jpg"
+done
+
+"$QUOREL" camera/IMG_20240612_180000.jpg >"$work/out.txt" 2>&1 &
+pid=$!
+main=$(wait_window "^Quorel\$") || fail "no main window"
+sleep 1
+click_at "$main" 85 95     # Reduce to 640 x 480; thumbnails are on from the start
+click_at "$main" 80 195    # Process
+: >titles.txt
+clicked=no
+for _ in $(seq 1 1200); do
+  title=$(xdotool getwindowname "$main")
+  echo "$title" >>titles.txt
+  if [ "$clicked" = no ] && echo "$title" | grep -q " of "; then
+    click_at "$main" 465 520   # Save, while busy
+    clicked=yes
+  fi
+  [ "$(ls camera/1*.jpg 2>/dev/null | wc -l)" -eq "$count" ] && [ "$title" = "Quorel" ] && break
+  sleep 0.05
+done
+[ "$(ls camera/1*.jpg 2>/dev/null | wc -l)" -eq "$count" ] || fail "not every picture got a thumbnail"
+
+progress=$(grep -c "^Quorel - [0-9]* of $count\$" titles.txt)
+[ "$progress" -gt 0 ] || fail "the title never counted the pictures: $(sort -u titles.txt | head -5)"
+grep -v "^Quorel\$" titles.txt | grep -v "^Quorel - [0-9]* of $count\$" |
+  sed 's/^/unexpected title: /' | head -3 | grep . && fail "a title that is neither"
+[ "$(xdotool getwindowname "$main")" = "Quorel" ] || fail "the title is not Quorel after the run"
+# The click on Save during the run was swallowed: no message box and no page.
+sleep 1.5
+for w in $(visible_windows "$pid"); do
+  [ "$w" = "$main" ] || fail "a window besides the main window: $(xdotool getwindowname "$w")"
+done
+ls camera/*.html >/dev/null 2>&1 && fail "the click on Save during the run wrote the page"
+echo "$progress titles counted pictures"
+echo "1 passed, 0 failed"
