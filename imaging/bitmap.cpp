@@ -69,7 +69,8 @@ static bool ReadBitmap(QFile& file, Picture& out) {
   // Qt's default limit refuses pictures well below the tool's own. The limit is Qt's own
   // global, set once while readers may run on several threads.
   static std::once_flag limitSet;
-  std::call_once(limitSet, [] { QImageReader::setAllocationLimit(int(MaxPictureBytes / (1 << 20))); });
+  std::call_once(limitSet,
+                 [] { QImageReader::setAllocationLimit(int(MaxPictureBytes / (1 << 20))); });
   if (!BitmapHeaderFits(file)) return false;
   QImageReader reader(&file, "bmp");
   reader.setAutoDetectImageFormat(false);  // never let another Qt reader take the file

@@ -90,7 +90,9 @@ int PictureWidth() { return WorkingPicture ? WorkingPicture->width : 0; }
 
 int PictureHeight() { return WorkingPicture ? WorkingPicture->height : 0; }
 
-void ScalePicture(int width, int height) { WorkingPicture = ScaledPicture(WorkingPicture, width, height); }
+void ScalePicture(int width, int height) {
+  WorkingPicture = ScaledPicture(WorkingPicture, width, height);
+}
 
 bool PictureIsWhole() { return WorkingPicture && !WorkingPicture->damaged; }
 

@@ -98,7 +98,8 @@ Picture AreaAverage(const Picture& in, int width, int height) {
     std::fill(sums.begin(), sums.end(), 0u);
     int sy = down.first[size_t(y)];
     for (int k = down.begin[size_t(y)]; k < down.begin[size_t(y) + 1]; ++k, ++sy)
-      AddWeightedRow(&in.pixels[size_t(sy) * sourceRow], down.weight[size_t(k)], sums.data(), sourceRow);
+      AddWeightedRow(&in.pixels[size_t(sy) * sourceRow], down.weight[size_t(k)], sums.data(),
+                     sourceRow);
     uint8_t* row = &out.pixels[size_t(y) * rowLength];
     if (in.channels == 4)
       AverageAcross<4>(sums.data(), across, row);

@@ -61,7 +61,8 @@ PictureRef PictureAtHeight(const std::string& name, int target) {
 // what the preview shows of it, or null when it could not be made. Runs on a worker thread.
 // A picture decoded from damaged data never replaces its own file: the user's original,
 // damaged or not, is worth more than a copy with grey holes.
-static PictureRef WriteScaledPicture(const std::string& name, int target, const std::string& fileName) {
+static PictureRef WriteScaledPicture(const std::string& name, int target,
+                                     const std::string& fileName) {
   PictureRef picture = PictureAtHeight(name, target);
   if (!picture) return nullptr;
   if (!picture->damaged || fileName != name)
@@ -87,7 +88,9 @@ static void WriteScaledPictures(int target, std::string (*fileNameOf)(const std:
     const std::string& name = names[size_t(index)];
     return WriteScaledPicture(name, target, fileNameOf(name));
   };
-  auto show = [&](int index, const PictureRef& preview) { ShowProgress(title, index + 1, count, preview); };
+  auto show = [&](int index, const PictureRef& preview) {
+    ShowProgress(title, index + 1, count, preview);
+  };
   RunInOrder(count, work, show);
   SetWindowTitle(MainWindow, title);
 }

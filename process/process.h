@@ -3,8 +3,8 @@
 //
 // Operations:
 //   ProcessPictures()                 the Process button: the passes the controls ask for
-//   PictureAtHeight(name, target)    a picture of the album folder scaled to the target height
-//                                    as the passes scale it; null when it cannot be
+//   PictureAtHeight(name, target)     a picture of the album folder scaled to the target height
+//                                     as the passes scale it; null when it cannot be
 //   ScaledSize(width, height, target) the size PictureAtHeight gives a picture of that size
 //   RenameNumber(counter)             the three characters a new name carries
 //   NumberedName(prefix, counter, name)  the new name of a picture on renaming

@@ -30,7 +30,8 @@ static PictureRef DoWork(const PictureWork& work, int index) {
 namespace {
 // What the workers and the showing thread share during one RunInOrder.
 struct Run {
-  Run(const PictureWork& w, int n, int a) : work(w), count(n), ahead(a), results(size_t(n)), done(size_t(n)) {}
+  Run(const PictureWork& w, int n, int a)
+      : work(w), count(n), ahead(a), results(size_t(n)), done(size_t(n)) {}
   const PictureWork& work;
   int count;
   int ahead;                    // how far past the shown picture work may start
@@ -48,7 +49,9 @@ static void WorkUntilDone(Run& run) {
     int index;
     {
       std::unique_lock<std::mutex> hold(run.lock);
-      run.changed.wait(hold, [&] { return run.next >= run.count || run.next < run.shown + run.ahead; });
+      run.changed.wait(hold, [&] {
+        return run.next >= run.count || run.next < run.shown + run.ahead;
+      });
       if (run.next >= run.count) return;
       index = run.next++;
     }

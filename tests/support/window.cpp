@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "page/writer.h"
@@ -47,6 +48,15 @@ void Click(int control) {
   QWidget* w = ControlWidget(control);
   ASSERT_NE(w, nullptr) << "no control " << control;
   QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
+void QueueClick(int control) {
+  QWidget* w = ControlWidget(control);
+  ASSERT_NE(w, nullptr) << "no control " << control;
+  QPointF centre = w->rect().center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(w, new QMouseEvent(type, centre, w->mapToGlobal(centre),
+                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
 }
 
 void ClickItem(int list, int row) {

@@ -18,6 +18,7 @@ class WindowTest : public ::testing::Test {
 };
 
 void Click(int control);                  // mouse press and release at the control's centre
+void QueueClick(int control);             // the same, waiting with the window system's events
 void ClickItem(int list, int row);        // on one item of a list view
 void PressKey(int control, int qtKey);    // key press and release sent to the control
 void TypeText(int control, const std::string& text);

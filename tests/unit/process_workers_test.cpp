@@ -3,7 +3,6 @@
 // window that says how far the run has got and is as before once it ends.
 #include <QCursor>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -94,7 +93,8 @@ class ProcessWorkersTest : public AlbumTest {
   std::string Encoded(const Picture& p, int orientation = 1) {
     EXPECT_TRUE(EncodeJpegFile(p, Path("encoding.jpg"), 92));
     if (orientation != 1)
-      AddJpegSegment(Path("encoding.jpg"), 0xE1, std::string("Exif\0\0", 6) + TiffOrientation(orientation));
+      AddJpegSegment(Path("encoding.jpg"), 0xE1,
+                     std::string("Exif\0\0", 6) + TiffOrientation(orientation));
     std::string bytes = ReadBytes(Path("encoding.jpg"));
     std::filesystem::remove(Path("encoding.jpg"));
     return bytes;
@@ -114,7 +114,8 @@ TEST_F(ProcessWorkersTest, ManyThreadsWriteTheSameFilesAsOne) {
   WriteBmpFile(MakePhoto(300, 200, 5), Path("bmp"));
   files["scan.bmp"] = ReadBytes(Path("bmp"));
   for (int i = 0; i < 6; ++i)
-    files["DSC0" + std::to_string(1000 + i) + ".JPG"] = Encoded(MakePhoto(1600, 1200, uint32_t(10 + i)));
+    files["DSC0" + std::to_string(1000 + i) + ".JPG"] =
+        Encoded(MakePhoto(1600, 1200, uint32_t(10 + i)));
 
   std::map<std::string, std::string> results[2];
   const int workers[2] = {1, 4};
@@ -139,7 +140,8 @@ TEST_F(ProcessWorkersTest, ManyThreadsWriteTheSameFilesAsOne) {
 
 TEST_F(ProcessWorkersTest, TheTitleCountsThePicturesAndAllIsAsBeforeAfterward) {
   // Flat colours tell the previews apart; the third is no picture at all.
-  const int colours[][3] = {{200, 30, 30}, {30, 200, 30}, {0, 0, 0}, {30, 30, 200}, {200, 200, 30}, {30, 200, 200}};
+  const int colours[][3] = {{200, 30, 30}, {30, 200, 30},  {0, 0, 0},
+                            {30, 30, 200}, {200, 200, 30}, {30, 200, 200}};
   std::map<std::string, std::string> files;
   for (int i = 0; i < 6; ++i) {
     const int* c = colours[i];
@@ -164,16 +166,13 @@ TEST_F(ProcessWorkersTest, TheTitleCountsThePicturesAndAllIsAsBeforeAfterward) {
       return false;
     }
   } watcher;
-  QWidget* button = ControlWidget(ProcessButton);
   watcher.changed = [&] {
-    Seen s{WindowTitle(MainWindow), QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1};
+    QCursor* cursor = QGuiApplication::overrideCursor();
+    Seen s{WindowTitle(MainWindow), cursor ? int(cursor->shape()) : -1};
     if (PictureRef shown = ShownPicture(PicturePreview)) s.previewRed = shown->pixels[0];
     seen.push_back(s);
     // The user clicks Process again while the run goes on: nothing comes of it.
-    QPointF centre(button->width() / 2.0, button->height() / 2.0);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-      QCoreApplication::postEvent(button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
-                                                          Qt::LeftButton, Qt::NoModifier));
+    QueueClick(ProcessButton);
   };
   WindowWidget(MainWindow)->installEventFilter(&watcher);
   PressProcess();

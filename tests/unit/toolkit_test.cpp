@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -80,20 +79,13 @@ TEST_F(ToolkitTest, AnEventEqualToTheLastWaitingOneIsDropped) {
 // A click queued while busy is not handled, then or later; a modal box in the middle of a
 // busy command takes input with the usual cursor.
 TEST_F(ToolkitTest, BusyWindowsSwallowInputAndModalBoxesPauseIt) {
-  QWidget* button = ControlWidget(SaveButton);
-  auto postClick = [&] {
-    QPointF centre(button->width() / 2.0, button->height() / 2.0);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-      QCoreApplication::postEvent(button, new QMouseEvent(type, centre, button->mapToGlobal(centre),
-                                                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  };
   ShowBusy(true);
   EXPECT_TRUE(ShowsBusy());
   ASSERT_TRUE(QGuiApplication::overrideCursor());
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-  postClick();
+  QueueClick(SaveButton);
   RepaintWindows();
-  postClick();
+  QueueClick(SaveButton);
   bool busyInChooser = true;
   answers.file = [&](const std::string&) {
     busyInChooser = ShowsBusy() || QGuiApplication::overrideCursor();
@@ -107,7 +99,7 @@ TEST_F(ToolkitTest, BusyWindowsSwallowInputAndModalBoxesPauseIt) {
   EXPECT_FALSE(QGuiApplication::overrideCursor());
   EXPECT_TRUE(DrainEvents().empty());
   // Once the run is over, clicks count again.
-  postClick();
+  QueueClick(SaveButton);
   EXPECT_EQ(DrainEvents(), std::vector<int>{SaveButton});
 }
 
