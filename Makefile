@@ -1,7 +1,8 @@
 # make run        installs what is missing, builds, starts Quorel on a scratch copy of the sample album
 # make test       installs what is missing, builds, runs every test, then the unit tests again
 #                 built with AddressSanitizer and UndefinedBehaviorSanitizer
-# make bench      builds and runs the benchmarks
+# make bench      builds, then times Process against other thumbnailers and album generators on
+#                 generated photographs and prints one table (tools/run-bench.sh)
 # make fuzz       builds the fuzz targets with clang and runs each for FUZZ_SECONDS
 # make install    installs under PREFIX (default /usr/local), below DESTDIR if set; builds first
 #                 when nothing is built yet

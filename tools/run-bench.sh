@@ -1,12 +1,33 @@
 #!/bin/sh
-# Runs every benchmark that was built; each reports its figures beside a peer from the same run.
+# make bench: Quorel's Process against vipsthumbnail, ImageMagick and GraphicsMagick mogrify,
+# a decode floor and the album generators llgal and igal2, on a folder of generated
+# photographs kept in the build folder (made on the first run, or when missing), and one
+# table of the results. The other programs are installed here when missing, not by
+# install-deps.sh: building and testing Quorel needs none of them. A program that cannot be
+# installed is marked so in the table.
+#   BENCH_RUNS=n     runs of every measure, the median kept (default 3)
+#   BENCH_PHOTOS=n   only the first n photographs, for a quick look (default all 36)
 set -e
 BUILD=${1:-build}
-found=0
-for b in "$BUILD"/*_bench; do
-  [ -x "$b" ] || continue
-  found=1
-  echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.5
+PEERS="libvips-tools imagemagick graphicsmagick llgal igal2"
+missing=""
+for p in $PEERS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ "$found" = 1 ] || echo "no benchmarks were built (libbenchmark-dev missing?)"
+if [ -n "$missing" ]; then
+  echo "Installing for the benchmark:$missing"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -q || true
+  for p in $missing; do
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "$p" ||
+      echo "run-bench: $p could not be installed"
+  done
+fi
+if [ ! -x "$BUILD/album_bench" ]; then
+  echo "run-bench: $BUILD/album_bench was not built" >&2
+  exit 1
+fi
+start=$(date +%s)
+"$BUILD/album_bench" "$BUILD/bench-photos" "$BUILD/bench-work"
+echo "The benchmark took $(( $(date +%s) - start )) s; the programs' output is in $BUILD/bench-work/logs."
