@@ -8,37 +8,23 @@
 #include "imaging/codecs.h"
 #include "process/process.h"
 #include "workspace/scan.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
-bool IsPngFile(const std::string& path) {
-  unsigned char head[8] = {};
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  size_t got = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return got == 8 && std::equal(head, head + 8, signature);
-}
-
-// The picture's thumbnail as it should be: the mean of the area under each pixel.
+// The picture's thumbnail as it should be: the mean of the area under each pixel of the
+// whole picture, decoded at full size and turned upright.
 bool MakeReference(const std::string& path, Picture& reference) {
-  Picture whole;
-  if (!(IsPngFile(path) ? DecodePngFile(path, whole) : DecodeJpegFile(path, whole))) return false;
-  if (!TurnUpright(whole)) return false;
-  PictureSize size = ScaledSize(whole.width, whole.height, ThumbnailHeight);
-  reference = AreaAverage(whole, size.width, size.height);
+  PictureRef whole = ReadPicture(path, 0);
+  if (!whole) return false;
+  PictureSize size = ScaledSize(whole->width, whole->height, ThumbnailHeight);
+  reference = AreaAverage(*whole, size.width, size.height);
   return reference.width == size.width && reference.height == size.height;
 }
 
+// Identical pictures score 99 dB rather than infinity, to keep the table's columns.
 double Psnr(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (size_t i = 0; i < a.pixels.size(); ++i) {
-    double d = double(a.pixels[i]) - double(b.pixels[i]);
-    sum += d * d;
-  }
-  double mse = sum / double(a.pixels.size());
-  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+  return std::min(99.0, testpictures::PeakSignalToNoise(a, b));
 }
 
 void AddScore(PsnrScore& score, double db, const std::string& name, int before) {

@@ -4,7 +4,7 @@
 // Operations:
 //   DecodeJpegFile(path, out), DecodePngFile(path, out), DecodeBitmapFile(path, out)
 //   DecodeJpegFile(path, out, coverHeight)     at the smallest scale of 1/8, 1/4 and 1/2 that
-//                                              leaves the upright picture 2 x coverHeight high
+//                                              leaves the upright picture 3 x coverHeight high
 //   EncodeJpegFile(in, path, libjpegQuality)   replaces the file whole
 //   AreaAverage(in, width, height)             every output pixel the mean of the area under it
 //   TurnUpright(picture)                       turned as its orientation says; false without memory

@@ -17,7 +17,7 @@
 // state of their own, so that any thread may use them at once:
 //   ReadPicture(path, coverHeight)  LoadPicture's picture, or null; with coverHeight above 0 a
 //                                   JPEG may be decoded at 1/2, 1/4 or 1/8 scale, still at least
-//                                   twice coverHeight high, its full size kept in fullWidth and
+//                                   3 x coverHeight high, its full size kept in fullWidth and
 //                                   fullHeight
 //   ScaledPicture(picture, w, h)    ScalePicture's result; the picture itself when it cannot
 //   WritePictureJpeg(picture, path, quality)  SavePictureJpeg's file

@@ -496,11 +496,10 @@ void ShowBusy(bool busy) {
 
 bool ShowsBusy() { return inputSwallower != nullptr; }
 
+// Only what changed is painted: the repaints that changes asked for wait among the posted
+// events, with the window system's news of the title and cursor. Input waits, or while busy
+// is swallowed.
 void RepaintWindows() {
-  for (ToolWindow* w : windows)
-    if (w && w->isVisible()) w->repaint();
-  // Lets the window system show the new pixels, title and cursor; input waits, or while busy
-  // is swallowed.
   QApplication::processEvents(inputSwallower ? QEventLoop::AllEvents
                                              : QEventLoop::ExcludeUserInputEvents);
 }

@@ -22,20 +22,21 @@ struct Case {
   int decodedRows;    // rows of the upright picture as decoded, which tell the scale taken
 };
 
-// Every scale, each reached from both sides of where it starts to cover twice the target.
+// Every scale, each reached from both sides of where it starts to cover three times the
+// target. Narrow pictures keep the test quick: only the rows choose the scale.
 const Case kCases[] = {
-    {4000, 3000, 1, 160, 375},   // 1/8
-    {3400, 2553, 1, 160, 320},   // 1/8, just
-    {3400, 2552, 1, 160, 638},   // 1/4: at 1/8 one row short
-    {1703, 1277, 1, 160, 320},   // 1/4, just
-    {1702, 1276, 1, 160, 638},   // 1/2
-    {853, 639, 1, 160, 320},     // 1/2, just
-    {852, 638, 1, 160, 638},     // whole
-    {1001, 667, 1, 160, 334},    // 1/2 of odd sides, rounded up
-    {3000, 4000, 6, 160, 375},   // sideways: the stored width makes the rows
-    {2552, 3400, 8, 160, 638},
+    {6000, 4000, 1, 160, 500},   // 1/8
+    {900, 3833, 1, 160, 480},    // 1/8, just
+    {900, 3832, 1, 160, 958},    // 1/4: at 1/8 one row short
+    {900, 1917, 1, 160, 480},    // 1/4, just
+    {900, 1916, 1, 160, 958},    // 1/2
+    {900, 959, 1, 160, 480},     // 1/2, just
+    {900, 958, 1, 160, 958},     // whole
+    {1501, 1001, 1, 160, 501},   // 1/2 of odd sides, rounded up
+    {5000, 900, 6, 160, 625},    // sideways: the stored width makes the rows
+    {3832, 900, 8, 160, 958},
     {4000, 3000, 1, 480, 1500},  // the reduce pass
-    {5184, 3888, 1, 480, 972},
+    {5184, 3888, 1, 480, 1944},
     {600, 450, 1, 480, 450},     // enlarged: whole
     {640, 480, 1, 480, 480},     // already the size: whole
 };
@@ -77,7 +78,13 @@ TEST(ShrinkOnLoad, SizesComeFromThePictureAsStoredAtEveryScale) {
 TEST(ShrinkOnLoad, PicturesLookAsTheExactAverageOfTheWholePicture) {
   TempFolder dir;
   Workspace.albumFolder = dir.path();
-  const Case photos[] = {kCases[0], kCases[3], kCases[7], kCases[9], kCases[10]};
+  const Case photos[] = {
+      {2600, 3840, 1, 160, 480},  // 1/8
+      {2560, 1920, 1, 160, 480},  // 1/4
+      {1280, 960, 1, 160, 480},   // 1/2
+      {1920, 2560, 6, 160, 480},  // sideways, 1/4
+      kCases[10],                 // the reduce pass, 1/2
+  };
   uint32_t seed = 1;
   for (const Case& c : photos) {
     std::string name = WriteCase(dir, c, MakePhoto(c.width, c.height, seed++));
