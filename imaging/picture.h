@@ -1,7 +1,8 @@
 // imaging/picture.h - the working picture through which all picture work passes.
 //
 // Operations:
-//   StartImageServices()            makes the JPEG writer, JPEG reader and PNG reader ready
+//   StartImageServices()            makes the coders ready, and keeps freed picture memory for
+//                                   the next picture
 //   LoadPicture(path)               reads a BMP, JPEG or PNG file, found by content, and turns
 //                                   it upright as its EXIF orientation says
 //   PictureWidth(), PictureHeight() size of the working picture, 0 when empty
