@@ -95,6 +95,14 @@ screenshot() {
   import -window root "$BUILD/screenshots/$1.png" || fail "screenshot $1"
 }
 
+# Makes a scratch folder the working folder; sets work. The tool started as $pid is ended and
+# the folder removed when the test ends.
+enter_scratch_folder() {
+  work=$(mktemp -d)
+  trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+  cd "$work" || fail "no scratch folder"
+}
+
 # A scratch album with the sample pictures and background library; prints its folder.
 scratch_album() {
   dir=$(mktemp -d)

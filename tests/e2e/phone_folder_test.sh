@@ -7,9 +7,7 @@ QUOREL=$1 SRC=$2 BUILD=$3
 . "$SRC/tests/e2e/lib.sh"
 need_display "$@"
 
-work=$(mktemp -d)
-trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || fail "no scratch folder"
+enter_scratch_folder
 mkdir phone
 
 # Upright, the portrait is red at the top and blue below; the camera stored it turned a quarter

@@ -6,9 +6,7 @@ QUOREL=$1 SRC=$2 BUILD=$3
 . "$SRC/tests/e2e/lib.sh"
 need_display "$@"
 
-work=$(mktemp -d)
-trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || fail "no scratch folder"
+enter_scratch_folder
 mkdir camera
 convert -size 4000x3000 gradient:navy-orange -quality 92 camera/IMG_20240612_180000.jpg ||
   fail "convert is missing"
