@@ -40,8 +40,9 @@ uint64_t DeclaredPixels(const uint8_t* data, size_t size) {
 // While fuzzing, a picture whose thumbnail would be large (a row of pixels enlarged to 160
 // rows) is not scaled: area-averaging megapixels reaches no new code either.
 bool ThumbnailIsLarge(const std::string& path) {
-  if (!LoadPicture(path)) return false;
-  PictureSize thumbnail = ScaledSize(PictureWidth(), PictureHeight(), ThumbnailHeight);
+  PictureRef picture = ReadPicture(path, ThumbnailHeight);  // decoded small: only its size counts
+  if (!picture) return false;
+  PictureSize thumbnail = ScaledSize(picture->fullWidth, picture->fullHeight, ThumbnailHeight);
   return int64_t(thumbnail.width) * thumbnail.height > 250'000;
 }
 

@@ -100,10 +100,4 @@ void ScalePicture(int width, int height) {
   WorkingPicture = ScaledPicture(WorkingPicture, width, height);
 }
 
-bool PictureIsWhole() { return WorkingPicture && !WorkingPicture->damaged; }
-
 PictureRef PictureHandle() { return WorkingPicture; }
-
-bool SavePictureJpeg(const std::string& path, int quality) {
-  return WritePictureJpeg(WorkingPicture, path, quality);
-}

@@ -8,11 +8,7 @@
 //   PictureWidth(), PictureHeight() size of the working picture, 0 when empty
 //   ScalePicture(w, h)              area-averages to exactly w x h, alpha kept; a side below 1
 //                                   or more than MaxPicturePixels in all changes nothing
-//   PictureIsWhole()                the picture decoded without corrupt data, fit to replace
-//                                   its own file; false when empty
 //   PictureHandle()                 what a picture view shows; null when empty
-//   SavePictureJpeg(path, quality)  writes JPEG at quality 10 x q, replacing the file whole;
-//                                   the colour profile goes with it, no other metadata
 //
 // The same on pictures held by the caller, leaving the working picture alone; these keep no
 // state of their own, so that any thread may use them at once:
@@ -21,7 +17,8 @@
 //                                   3 x coverHeight high, its full size kept in fullWidth and
 //                                   fullHeight
 //   ScaledPicture(picture, w, h)    ScalePicture's result; the picture itself when it cannot
-//   WritePictureJpeg(picture, path, quality)  SavePictureJpeg's file
+//   WritePictureJpeg(picture, path, quality)  JPEG at quality 10 x q, replacing the file whole;
+//                                   the colour profile goes with it, no other metadata
 //
 // The codecs and the scaler on explicit pictures are in imaging/codecs.h, inside imaging/.
 #pragma once
@@ -80,9 +77,7 @@ bool LoadPicture(const std::string& path);
 int PictureWidth();
 int PictureHeight();
 void ScalePicture(int width, int height);
-bool PictureIsWhole();
 PictureRef PictureHandle();
-bool SavePictureJpeg(const std::string& path, int quality);
 
 PictureRef ReadPicture(const std::string& path, int coverHeight);
 PictureRef ScaledPicture(const PictureRef& picture, int width, int height);

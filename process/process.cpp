@@ -1,6 +1,6 @@
 // process/process.cpp - the Process command.
 //
-// Every write goes through SavePictureJpeg, which replaces a file only once its new JPEG
+// Every write goes through WritePictureJpeg, which replaces a file only once its new JPEG
 // is complete, and every rename refuses to replace a file; so a failure or a kill at any
 // moment leaves each picture either as it was or wholly rewritten. Names come from the
 // picture list, which a hand-written page can fill with anything: a name that is not a

@@ -153,10 +153,10 @@ TEST_F(HostilePicturesTest, ProcessLeavesHostileAndDamagedPicturesAsTheyAre) {
 TEST_F(HostilePicturesTest, ADamagedPictureLoadsMarkedAndAWholeOneUnmarked) {
   CopyFixture("damaged.jpg");
   ASSERT_TRUE(LoadPicture(Path("damaged.jpg")));
-  EXPECT_FALSE(PictureIsWhole());
+  EXPECT_TRUE(PictureHandle()->damaged);
   ASSERT_TRUE(MakeJpeg(Path("whole.jpg")));
   ASSERT_TRUE(LoadPicture(Path("whole.jpg")));
-  EXPECT_TRUE(PictureIsWhole());
+  EXPECT_FALSE(PictureHandle()->damaged);
 }
 
 TEST_F(HostilePicturesTest, ATwoHundredMegapixelPhotoStillLoads) {
@@ -165,7 +165,7 @@ TEST_F(HostilePicturesTest, ATwoHundredMegapixelPhotoStillLoads) {
   ASSERT_TRUE(LoadPicture(Path("huge.jpg")));
   EXPECT_EQ(PictureWidth(), 16384);
   EXPECT_EQ(PictureHeight(), 12288);
-  EXPECT_TRUE(PictureIsWhole());
+  EXPECT_FALSE(PictureHandle()->damaged);
 }
 
 TEST_F(HostilePicturesTest, TheScalerRefusesAPictureWhoseBufferDoesNotMatchItsSize) {

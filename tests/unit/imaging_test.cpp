@@ -642,7 +642,8 @@ TEST_F(ImagingTest, SavedJpegIsBaselineJfifWithHalvedChroma) {
     return Bytes{uint8_t(x * 5), uint8_t(y * 6), 90};
   })));
   ScalePicture(45, 33);
-  ASSERT_TRUE(SavePictureJpeg(dir / "out.png", 9));  // JPEG data whatever the name
+  // JPEG data whatever the name
+  ASSERT_TRUE(WritePictureJpeg(PictureHandle(), dir / "out.png", 9));
   SavedJpeg s = ReadSavedJpeg(dir / "out.png");
   ASSERT_TRUE(s.read);
   EXPECT_EQ(s.width, 45);
@@ -660,7 +661,7 @@ TEST_F(ImagingTest, QualityIsClampedAndScaledByTen) {
   const std::pair<int, int> cases[] = {{9, 3}, {5, 16}, {10, 1}, {15, 1}, {-3, 800}};
   for (auto [quality, quant] : cases) {
     SCOPED_TRACE(quality);
-    ASSERT_TRUE(SavePictureJpeg(dir / "q.jpg", quality));
+    ASSERT_TRUE(WritePictureJpeg(PictureHandle(), dir / "q.jpg", quality));
     EXPECT_EQ(ReadSavedJpeg(dir / "q.jpg").firstQuant, quant);  // 800: baseline not forced
   }
 }
@@ -671,7 +672,7 @@ TEST_F(ImagingTest, TransparencyIsBlendedOntoWhite) {
     if (y < 32) return Bytes{0, 0, 0, 128};      // half black
     return Bytes{30, 60, 200, 255};              // opaque blue
   })));
-  ASSERT_TRUE(SavePictureJpeg(dir / "out.jpg", 10));
+  ASSERT_TRUE(WritePictureJpeg(PictureHandle(), dir / "out.jpg", 10));
   SavedJpeg s = ReadSavedJpeg(dir / "out.jpg");
   ASSERT_TRUE(s.read);
   auto at = [&](int x, int y) { return Bytes(&s.rows[y][x * 3], &s.rows[y][x * 3] + 3); };
@@ -682,11 +683,11 @@ TEST_F(ImagingTest, TransparencyIsBlendedOntoWhite) {
 
 TEST_F(ImagingTest, FailedSavesWriteNothing) {
   ASSERT_FALSE(LoadPicture(dir / "missing.png"));
-  EXPECT_FALSE(SavePictureJpeg(dir / "empty.jpg", 9));
+  EXPECT_FALSE(WritePictureJpeg(PictureHandle(), dir / "empty.jpg", 9));
   EXPECT_FALSE(FileExists(dir / "empty.jpg"));
 
   ASSERT_TRUE(Load("a.png", MakeShadedPng(4, 4, false, [](int, int) { return Bytes{1, 2, 3}; })));
-  EXPECT_FALSE(SavePictureJpeg(dir / "no/such/folder/out.jpg", 9));
+  EXPECT_FALSE(WritePictureJpeg(PictureHandle(), dir / "no/such/folder/out.jpg", 9));
 
   // Wider than JPEG allows: the encoder fails once the file is already being written.
   ASSERT_TRUE(Load("wide.png", MakeShadedPng(70000, 1, false, [](int, int) {
@@ -694,7 +695,7 @@ TEST_F(ImagingTest, FailedSavesWriteNothing) {
   })));
   WriteBytes(dir / "old.jpg", "previous contents");
   auto namesBefore = FolderNames(dir.path());
-  EXPECT_FALSE(SavePictureJpeg(dir / "old.jpg", 9));
+  EXPECT_FALSE(WritePictureJpeg(PictureHandle(), dir / "old.jpg", 9));
   EXPECT_EQ(ReadBytes(dir / "old.jpg"), "previous contents");
   EXPECT_EQ(FolderNames(dir.path()), namesBefore);  // no temporary left behind
 }
@@ -702,7 +703,7 @@ TEST_F(ImagingTest, FailedSavesWriteNothing) {
 TEST_F(ImagingTest, SaveReplacesAnExistingFile) {
   WriteBytes(dir / "out.jpg", std::string(100000, 'x'));
   ASSERT_TRUE(Load("a.png", MakeShadedPng(4, 4, false, [](int, int) { return Bytes{1, 2, 3}; })));
-  ASSERT_TRUE(SavePictureJpeg(dir / "out.jpg", 9));
+  ASSERT_TRUE(WritePictureJpeg(PictureHandle(), dir / "out.jpg", 9));
   ASSERT_TRUE(LoadPicture(dir / "out.jpg"));
   EXPECT_EQ(PictureWidth(), 4);
   EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"a.png", "out.jpg"}));

@@ -94,7 +94,7 @@ TEST(ShrinkOnLoad, PicturesLookAsTheExactAverageOfTheWholePicture) {
     ASSERT_TRUE(fast && whole);
     ASSERT_EQ(whole->height, UprightSize(c).height);
     Picture exact = AreaAverage(*whole, fast->width, fast->height);
-    // A picture one pixel off or mirrored scores below 25.
+    // These score about 55; the same pictures one pixel off score about 30, mirrored 14.
     EXPECT_GE(PeakSignalToNoise(exact, *fast), 38.0);
   }
 }
