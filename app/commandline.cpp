@@ -16,9 +16,7 @@ CommandLine Asking(CommandAction action) {
 }
 
 // A lone "-" names a file, as nothing here reads standard input.
-bool IsOption(const std::string& argument) {
-  return argument.size() > 1 && argument[0] == '-';
-}
+bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
 }  // namespace
 

@@ -15,8 +15,8 @@ enum CommandAction { StartTool, ShowUsage, ShowVersion, RefuseLine };
 
 struct CommandLine {
   CommandAction action = StartTool;
-  std::string file;        // StartTool: the FILE as given, empty when none (or empty)
-  std::string complaint;   // RefuseLine: one line, without its line end
+  std::string file;       // StartTool: the FILE as given, empty when none (or empty)
+  std::string complaint;  // RefuseLine: one line, without its line end
 };
 
 CommandLine ReadCommandLine(int argc, const char* const* argv);

@@ -96,10 +96,15 @@ bool StartAlbum(const std::string& chosenFile) {
 int RunStartUp(int& argc, char** argv) {
   CommandLine line = ReadCommandLine(argc, argv);
   switch (line.action) {
-    case ShowUsage: return PrintOut(UsageText());
-    case ShowVersion: return PrintOut(VersionText());
-    case RefuseLine: std::fprintf(stderr, "%s\n", line.complaint.c_str()); return 2;
-    case StartTool: break;
+    case ShowUsage:
+      return PrintOut(UsageText());
+    case ShowVersion:
+      return PrintOut(VersionText());
+    case RefuseLine:
+      std::fprintf(stderr, "%s\n", line.complaint.c_str());
+      return 2;
+    case StartTool:
+      break;
   }
   StartImageServices();
   // The toolkit is handed the program name alone: it would take a FILE named like one of its

@@ -108,9 +108,8 @@ Cost One(const Names& command, const std::string& folder, const std::string& log
 }
 
 // A job in two steps: the second step's command is made once the first has written its files.
-Cost Two(const Names& first, const std::string& firstFolder,
-         const std::function<Names()>& second, const std::string& secondFolder,
-         const std::string& log) {
+Cost Two(const Names& first, const std::string& firstFolder, const std::function<Names()>& second,
+         const std::string& secondFolder, const std::string& log) {
   Cost total;
   total.ok = true;
   AddStep(total, RunMeasured(first, firstFolder, log));
@@ -126,10 +125,12 @@ std::vector<Measure> ListMeasures(const Names& names) {
     return Concat(Concat(Concat(Concat(tool, {out, "-format", "jpg"}), hint), Concat(resize, q90)),
                   inputs);
   };
-  auto im = [=](const std::string& out, const std::string& size, const Names& resize, const Names& in) {
+  auto im = [=](const std::string& out, const std::string& size, const Names& resize,
+                const Names& in) {
     return magick({"mogrify", "-path"}, out, {"-define", "jpeg:size=" + size}, resize, in);
   };
-  auto gm = [=](const std::string& out, const std::string& size, const Names& resize, const Names& in) {
+  auto gm = [=](const std::string& out, const std::string& size, const Names& resize,
+                const Names& in) {
     return magick({"gm", "mogrify", "-output-directory"}, out, {"-size", size}, resize, in);
   };
   auto made = [](const std::string& folder) {
@@ -139,46 +140,44 @@ std::vector<Measure> ListMeasures(const Names& names) {
   // The llgal default commands, at quality 90.
   const std::string convert = "\"convert -scale <MAXW>x<MAXH> -quality 90 <IN> <OUT>\"";
   std::vector<Measure> m;
-  m.push_back(MakeMeasure(
-      "quorel thumbnails", Thumbnails, "Quorel Process", {}, {".", "1"},
-      [=](const std::string& f, const std::string& log) {
-        return One({self, "--quorel-thumbnails", f}, f, log);
-      }));
+  m.push_back(MakeMeasure("quorel thumbnails", Thumbnails, "Quorel Process", {}, {".", "1"},
+                          [=](const std::string& f, const std::string& log) {
+                            return One({self, "--quorel-thumbnails", f}, f, log);
+                          }));
   m.push_back(MakeMeasure(
       "vips thumbnails", Thumbnails, "vipsthumbnail", {"vipsthumbnail"}, {".", "tn_"},
       [=](const std::string& f, const std::string& log) {
         return One(Concat(Concat(vips, {"x160", "-o", "tn_%s.jpg[Q=90]"}), names), f, log);
       }));
-  m.push_back(MakeMeasure(
-      "im thumbnails", Thumbnails, "ImageMagick mogrify -thumbnail", {"mogrify"}, {"tn", ""},
-      [=](const std::string& f, const std::string& log) {
-        made(f + "/tn");
-        return One(im("tn", "320x320", {"-thumbnail", "x160"}, names), f, log);
-      }));
-  m.push_back(MakeMeasure(
-      "gm thumbnails", Thumbnails, "GraphicsMagick mogrify -thumbnail", {"gm"}, {"tn", ""},
-      [=](const std::string& f, const std::string& log) {
-        made(f + "/tn");
-        return One(gm("tn", "320x320", {"-thumbnail", "x160"}, names), f, log);
-      }));
-  m.push_back(MakeMeasure(
-      "decode floor", Thumbnails, "decode floor (DCT-scaled decode)", {}, {},
-      [=](const std::string& f, const std::string& log) {
-        return One(Concat({self, "--decode-floor", f}, names), f, log);
-      }));
-  m.push_back(MakeMeasure(
-      "quorel album", Album, "Quorel Process, then Save", {}, {".", "1"},
-      [=](const std::string& f, const std::string& log) {
-        return One({self, "--quorel-album", f}, f, log);
-      }));
-  m.push_back(MakeMeasure(
-      "vips album", Album, "vipsthumbnail, two steps", {"vipsthumbnail"}, {".", "tn_"},
-      [=](const std::string& f, const std::string& log) {
-        auto second = [=] {
-          return Concat(Concat(vips, {"x160", "-o", "tn_%s.jpg[Q=90]"}), FilesStartingWith(f, "r_"));
-        };
-        return Two(Concat(Concat(vips, {"x480", "-o", "r_%s.jpg[Q=90]"}), names), f, second, f, log);
-      }));
+  m.push_back(MakeMeasure("im thumbnails", Thumbnails, "ImageMagick mogrify -thumbnail",
+                          {"mogrify"}, {"tn", ""},
+                          [=](const std::string& f, const std::string& log) {
+                            made(f + "/tn");
+                            return One(im("tn", "320x320", {"-thumbnail", "x160"}, names), f, log);
+                          }));
+  m.push_back(MakeMeasure("gm thumbnails", Thumbnails, "GraphicsMagick mogrify -thumbnail", {"gm"},
+                          {"tn", ""}, [=](const std::string& f, const std::string& log) {
+                            made(f + "/tn");
+                            return One(gm("tn", "320x320", {"-thumbnail", "x160"}, names), f, log);
+                          }));
+  m.push_back(MakeMeasure("decode floor", Thumbnails, "decode floor (DCT-scaled decode)", {}, {},
+                          [=](const std::string& f, const std::string& log) {
+                            return One(Concat({self, "--decode-floor", f}, names), f, log);
+                          }));
+  m.push_back(MakeMeasure("quorel album", Album, "Quorel Process, then Save", {}, {".", "1"},
+                          [=](const std::string& f, const std::string& log) {
+                            return One({self, "--quorel-album", f}, f, log);
+                          }));
+  m.push_back(MakeMeasure("vips album", Album, "vipsthumbnail, two steps", {"vipsthumbnail"},
+                          {".", "tn_"}, [=](const std::string& f, const std::string& log) {
+                            auto second = [=] {
+                              return Concat(Concat(vips, {"x160", "-o", "tn_%s.jpg[Q=90]"}),
+                                            FilesStartingWith(f, "r_"));
+                            };
+                            return Two(
+                                Concat(Concat(vips, {"x480", "-o", "r_%s.jpg[Q=90]"}), names), f,
+                                second, f, log);
+                          }));
   m.push_back(MakeMeasure(
       "im album", Album, "ImageMagick mogrify, two steps", {"mogrify"}, {"reduced/tn", ""},
       [=](const std::string& f, const std::string& log) {
@@ -199,14 +198,13 @@ std::vector<Measure> ListMeasures(const Names& names) {
         };
         return Two(gm("reduced", "960x960", {"-resize", "x480"}, names), f, second, reduced, log);
       }));
-  m.push_back(MakeMeasure(
-      "llgal album", Album, "llgal, album with 480-high slides", {"llgal"}, {".llgal", "thumb_"},
-      [=](const std::string& f, const std::string& log) {
-        return One({"llgal", "--tx", "0", "--ty", "160", "--sy", "480", "--option",
-                    "thumbnail_create_command = " + convert, "--option",
-                    "scaled_create_command = " + convert},
-                   f, log);
-      }));
+  m.push_back(MakeMeasure("llgal album", Album, "llgal, album with 480-high slides", {"llgal"},
+                          {".llgal", "thumb_"}, [=](const std::string& f, const std::string& log) {
+                            return One({"llgal", "--tx", "0", "--ty", "160", "--sy", "480",
+                                        "--option", "thumbnail_create_command = " + convert,
+                                        "--option", "scaled_create_command = " + convert},
+                                       f, log);
+                          }));
   m.push_back(MakeMeasure(
       "igal2 album", Album, "igal2, album with 480-high slides", {"igal2"}, {".", ".thumb_"},
       [=](const std::string& f, const std::string& log) {
@@ -318,8 +316,7 @@ int RunBenchmark(const std::string& photosFolder, const std::string& work) {
       if (!RunOnce(m, folder, photos, names, work, run, quality)) return 1;
     }
   StopLauncher();
-  PrintReport(stdout, Heading(DescribePhotos(folder, photos), runs), MakeRows(measures),
-              quality);
+  PrintReport(stdout, Heading(DescribePhotos(folder, photos), runs), MakeRows(measures), quality);
   return 0;
 }
 

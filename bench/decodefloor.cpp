@@ -54,7 +54,8 @@ bool DecodeJpegAtFloor(FILE* f, int rows) {
   std::vector<JSAMPLE> strip(stride * band);
   std::vector<JSAMPROW> lines;
   for (int i = 0; i < band; ++i) lines.push_back(&strip[stride * i]);
-  while (d.output_scanline < d.output_height) jpeg_read_scanlines(&d, lines.data(), JDIMENSION(band));
+  while (d.output_scanline < d.output_height)
+    jpeg_read_scanlines(&d, lines.data(), JDIMENSION(band));
   jpeg_finish_decompress(&d);
   jpeg_destroy_decompress(&d);
   return true;

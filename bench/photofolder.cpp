@@ -96,8 +96,8 @@ std::string DescribeList(const std::vector<Photo>& photos) {
   text << FolderVersion << "\n";
   for (const Photo& p : photos)
     text << p.name << " " << p.width << "x" << p.height << " q" << p.quality
-         << (p.progressive ? " progressive" : "") << (p.chroma422 ? " 422" : "")
-         << " orientation " << p.orientation << (p.png ? " png" : "") << "\n";
+         << (p.progressive ? " progressive" : "") << (p.chroma422 ? " 422" : "") << " orientation "
+         << p.orientation << (p.png ? " png" : "") << "\n";
   return text.str();
 }
 
@@ -118,12 +118,38 @@ bool IsComplete(const std::string& folder, const std::vector<Photo>& photos) {
 
 // The EXIF block a camera writes, cut down to the orientation tag.
 std::vector<JOCTET> ExifBlock(int orientation) {
-  const JOCTET block[] = {'E', 'x', 'i', 'f', 0, 0,
-                          'I', 'I', 42, 0, 8, 0, 0, 0,   // TIFF header, first IFD at 8
-                          1, 0,                           // one entry
-                          0x12, 0x01, 3, 0, 1, 0, 0, 0,   // orientation, SHORT, one value
-                          JOCTET(orientation), 0, 0, 0,
-                          0, 0, 0, 0};                    // no next IFD
+  const JOCTET block[] = {'E',
+                          'x',
+                          'i',
+                          'f',
+                          0,
+                          0,
+                          'I',
+                          'I',
+                          42,
+                          0,
+                          8,
+                          0,
+                          0,
+                          0,  // TIFF header, first IFD at 8
+                          1,
+                          0,  // one entry
+                          0x12,
+                          0x01,
+                          3,
+                          0,
+                          1,
+                          0,
+                          0,
+                          0,  // orientation, SHORT, one value
+                          JOCTET(orientation),
+                          0,
+                          0,
+                          0,
+                          0,
+                          0,
+                          0,
+                          0};  // no next IFD
   return std::vector<JOCTET>(std::begin(block), std::end(block));
 }
 
@@ -151,7 +177,8 @@ bool WriteCameraJpeg(const Picture& picture, const Photo& photo, const std::stri
     jpeg_write_marker(&c, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
   }
   while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&picture.pixels[size_t(c.next_scanline) * picture.width * 3]);
+    JSAMPROW row =
+        const_cast<JSAMPROW>(&picture.pixels[size_t(c.next_scanline) * picture.width * 3]);
     jpeg_write_scanlines(&c, &row, 1);
   }
   jpeg_finish_compress(&c);
@@ -168,7 +195,8 @@ Picture StoreTurned(const Picture& upright) {
   stored.pixels.resize(upright.pixels.size());
   for (int y = 0; y < stored.height; ++y)
     for (int x = 0; x < stored.width; ++x) {
-      const uint8_t* from = &upright.pixels[(size_t(x) * upright.width + (stored.height - 1 - y)) * 3];
+      const uint8_t* from =
+          &upright.pixels[(size_t(x) * upright.width + (stored.height - 1 - y)) * 3];
       uint8_t* to = &stored.pixels[(size_t(y) * stored.width + x) * 3];
       to[0] = from[0], to[1] = from[1], to[2] = from[2];
     }

@@ -20,8 +20,8 @@ struct Photo {
   int width = 0, height = 0;  // as stored in the file
   int quality = 90;           // libjpeg quality; PNG files have none
   bool progressive = false;
-  bool chroma422 = false;     // chroma halved across only, as many cameras write it
-  int orientation = 1;        // EXIF orientation: 6 for a picture stored turned
+  bool chroma422 = false;  // chroma halved across only, as many cameras write it
+  int orientation = 1;     // EXIF orientation: 6 for a picture stored turned
   bool png = false;
 };
 

@@ -7,8 +7,8 @@
 
 #include "imaging/codecs.h"
 #include "process/process.h"
-#include "workspace/scan.h"
 #include "tests/support/pictures.h"
+#include "workspace/scan.h"
 
 namespace {
 

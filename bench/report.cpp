@@ -16,8 +16,10 @@ const Row* QuorelRow(const std::vector<Row>& rows, const std::string& job) {
 }
 
 void PrintRatio(FILE* out, double quorel, double other) {
-  if (other > 0) std::fprintf(out, " %7.2f", quorel / other);
-  else std::fprintf(out, " %7s", "-");
+  if (other > 0)
+    std::fprintf(out, " %7.2f", quorel / other);
+  else
+    std::fprintf(out, " %7s", "-");
 }
 
 void PrintRow(FILE* out, const Row& r, const Row* quorel, bool firstOfJob) {
@@ -36,8 +38,8 @@ void PrintRow(FILE* out, const Row& r, const Row* quorel, bool firstOfJob) {
   std::fprintf(out, "\n");
 }
 
-void PrintVerdict(FILE* out, const std::string& what, double value, const char* sense,
-                  double goal, bool met) {
+void PrintVerdict(FILE* out, const std::string& what, double value, const char* sense, double goal,
+                  bool met) {
   std::fprintf(out, "%-70s %7.2f   %s %5.2f   %s\n", what.c_str(), value, sense, goal,
                met ? "met" : "MISSED");
 }
@@ -56,16 +58,16 @@ void PrintTarget(FILE* out, const std::string& what, const Row* quorel, const Ro
 void PrintQuality(FILE* out, const ThumbnailQuality& q) {
   bool whole = q.missing == 0 && q.wrongSize == 0 && q.measured > 0;
   char what[200];
-  std::snprintf(what, sizeof what, "thumbnail PSNR, dB, least of %d: against the exact area average",
-                q.measured);
+  std::snprintf(what, sizeof what,
+                "thumbnail PSNR, dB, least of %d: against the exact area average", q.measured);
   PrintVerdict(out, what, q.exact.minDb, ">=", 38, whole && q.exact.minDb >= 38);
   PrintVerdict(out, "  the same, the average written at quality 90 too: the scaling alone",
                q.coded.minDb, ">=", 38, whole && q.coded.minDb >= 38);
-  std::fprintf(out, "  (means %.1f and %.1f dB; least %s and %s)\n", q.exact.meanDb,
-               q.coded.meanDb, q.exact.worst.c_str(), q.coded.worst.c_str());
+  std::fprintf(out, "  (means %.1f and %.1f dB; least %s and %s)\n", q.exact.meanDb, q.coded.meanDb,
+               q.exact.worst.c_str(), q.coded.worst.c_str());
   if (q.missing || q.wrongSize)
-    std::fprintf(out, "  %d thumbnails missing or unreadable, %d of the wrong size\n",
-                 q.missing, q.wrongSize);
+    std::fprintf(out, "  %d thumbnails missing or unreadable, %d of the wrong size\n", q.missing,
+                 q.wrongSize);
 }
 
 }  // namespace
@@ -75,8 +77,8 @@ void PrintReport(FILE* out, const std::string& heading, const std::vector<Row>& 
   std::fprintf(out, "%s\n\n", heading.c_str());
   std::fprintf(out, "%-26s %-34s %7s %7s %8s  %s\n", "", "", "", "", "",
                "  ---- Quorel / program ----");
-  std::fprintf(out, "%-26s %-34s %7s %7s %8s   %7s %7s %7s\n", "job", "program", "wall s",
-               "CPU s", "peak MiB", "wall", "CPU", "memory");
+  std::fprintf(out, "%-26s %-34s %7s %7s %8s   %7s %7s %7s\n", "job", "program", "wall s", "CPU s",
+               "peak MiB", "wall", "CPU", "memory");
   std::string job;
   for (const Row& r : rows) {
     if (r.job != job && !job.empty()) std::fprintf(out, "\n");
@@ -93,9 +95,9 @@ void PrintReport(FILE* out, const std::string& heading, const std::vector<Row>& 
               FindRow(rows, "decode floor"), &Cost::cpu, 1.15);
   PrintTarget(out, "reduce, thumbnails: wall time / vipsthumbnail's two steps", album, vipsTwice,
               &Cost::wall, 0.6);
-  PrintTarget(out, "thumbnails: peak memory / vipsthumbnail's", thumbnails, vips,
+  PrintTarget(out, "thumbnails: peak memory / vipsthumbnail's", thumbnails, vips, &Cost::peakMiB,
+              1.0);
+  PrintTarget(out, "reduce, thumbnails: peak memory / vipsthumbnail's two steps", album, vipsTwice,
               &Cost::peakMiB, 1.0);
-  PrintTarget(out, "reduce, thumbnails: peak memory / vipsthumbnail's two steps", album,
-              vipsTwice, &Cost::peakMiB, 1.0);
   PrintQuality(out, quality);
 }

@@ -101,8 +101,8 @@ void AddFractalRow(float* out, int width, float x0, float dx, float v, const Fra
 }
 
 // One noise row: fills `out` afresh.
-void FractalRow(std::vector<float>& out, int width, float x0, float dx, float v,
-                const Fractal& f, std::vector<float>& column) {
+void FractalRow(std::vector<float>& out, int width, float x0, float dx, float v, const Fractal& f,
+                std::vector<float>& column) {
   out.assign(size_t(width), 0.f);
   AddFractalRow(out.data(), width, x0, dx, v, f, column);
 }
@@ -141,7 +141,8 @@ struct Rows {
 // The sky along row y, from the zenith to the horizon at row `horizon`, with the sun's glow
 // and clouds.
 void PaintSky(const Light& l, int y, float horizon, int width, int height, Rows& rows) {
-  FractalRow(rows.clouds, width, 0, 0.4f, float(y), {0.55f * float(height), 0.55f, 77}, rows.column);
+  FractalRow(rows.clouds, width, 0, 0.4f, float(y), {0.55f * float(height), 0.55f, 77},
+             rows.column);
   Rgb base = Mix(l.zenith, l.horizon, std::pow(Clamp01(float(y) / horizon), 0.8f));
   float dy2 = (float(y) - l.sunY) * (float(y) - l.sunY), inv = 1 / (l.sunRadius * l.sunRadius);
   for (int x = 0; x < width; ++x) {
@@ -149,7 +150,8 @@ void PaintSky(const Light& l, int y, float horizon, int width, int height, Rows&
     Rgb c = Mix(base, l.glow, 0.55f * glow);
     float v = rows.clouds[size_t(x)], cloud = SmoothStep(l.cover, l.cover + 0.45f, v);
     if (cloud > 0) {
-      Rgb white = Times(Mix({226, 229, 236}, l.glow, 0.35f * glow), 0.74f + 0.3f * Clamp01(v - l.cover));
+      Rgb white =
+          Times(Mix({226, 229, 236}, l.glow, 0.35f * glow), 0.74f + 0.3f * Clamp01(v - l.cover));
       c = Mix(c, white, 0.93f * cloud);
     }
     rows.row[size_t(x)] = c;
@@ -224,7 +226,8 @@ void PaintLakeRow(const Lake& s, const Light& l, int y, const Picture& p, Rows& 
     if (fy >= s.farTop) FractalRow(rows.a, width, 0, 1, fy, {0.16f * h, 0.56f, 11}, rows.column);
     size_t lastColumn = size_t(width - 1);
     float relief = 0.004f * h;
-    if (fy >= s.nearTop) FractalRow(rows.b, width, 0, 2.2f, fy, {0.05f * h, 0.66f, 12}, rows.column);
+    if (fy >= s.nearTop)
+      FractalRow(rows.b, width, 0, 2.2f, fy, {0.05f * h, 0.66f, 12}, rows.column);
     for (int x = 0; x < width; ++x) {
       size_t i = size_t(x);
       if (fy < s.far[i]) continue;
@@ -248,8 +251,10 @@ void PaintLakeRow(const Lake& s, const Light& l, int y, const Picture& p, Rows& 
     FractalRow(rows.c, width, 0, 0.22f, fy * 3, {0.03f * h, 0.6f, 13, 2, 1.5f}, rows.column);
   // The meadow in perspective: farther rows take larger steps across the ground.
   float dx = 0.25f / depth, v = 0.19f * h / depth, dv = 0.19f / (depth * depth);
-  FractalRow(rows.a, width, -0.5f * float(width) * dx, dx, v, {0.4f * h, 0.5f, 14, 16, dv}, rows.column);
-  FractalRow(rows.b, width, -0.8f * float(width) * dx, dx * 1.6f, v, {0.03f * h, 0.68f, 15, 2, dv}, rows.column);
+  FractalRow(rows.a, width, -0.5f * float(width) * dx, dx, v, {0.4f * h, 0.5f, 14, 16, dv},
+             rows.column);
+  FractalRow(rows.b, width, -0.8f * float(width) * dx, dx * 1.6f, v, {0.03f * h, 0.68f, 15, 2, dv},
+             rows.column);
   int mirror = std::max(0, int(2 * s.horizon - fy));
   const uint8_t* above = &p.pixels[size_t(mirror) * width * 3];
   float swell = 1 + 0.04f * (fy - s.horizon);
@@ -260,7 +265,8 @@ void PaintLakeRow(const Lake& s, const Light& l, int y, const Picture& p, Rows& 
       int from = std::clamp(x + int(wave * swell), 0, width - 1);
       const uint8_t* m = above + size_t(from) * 3;
       Rgb seen = Times({float(m[0]), float(m[1]), float(m[2])}, 0.82f + 0.18f * wave);
-      row[i] = Mix(seen, s.water, 0.25f + 0.35f * Clamp01((fy - s.horizon) / (s.shore[i] - s.horizon)));
+      row[i] =
+          Mix(seen, s.water, 0.25f + 0.35f * Clamp01((fy - s.horizon) / (s.shore[i] - s.horizon)));
     } else {
       Rgb ground = Mix(s.grass, s.dry, SmoothStep(-0.2f, 0.6f, rows.a[i]));
       row[i] = Times(ground, (0.62f + 0.38f * (rows.b[i] + 0.5f)) * (1.05f - 0.3f * depth));
@@ -279,9 +285,9 @@ struct House {
 };
 
 struct Street {
-  float kerb;               // the row where the facades meet the pavement
+  float kerb;  // the row where the facades meet the pavement
   std::vector<House> houses;
-  std::vector<int> owner;   // the house in each column; -1 for a gap
+  std::vector<int> owner;  // the house in each column; -1 for a gap
   float highestRoof;
 };
 
@@ -339,7 +345,8 @@ void PaintStreetRow(const Street& s, const Light& l, int y, const Picture& p, Ro
   Rgb* row = rows.row.data();
   if (fy < s.kerb) {
     PaintSky(l, y, s.kerb, width, p.height, rows);
-    if (fy >= s.highestRoof) FractalRow(rows.a, width, 0, 1, fy, {0.12f * h, 0.55f, 21}, rows.column);
+    if (fy >= s.highestRoof)
+      FractalRow(rows.a, width, 0, 1, fy, {0.12f * h, 0.55f, 21}, rows.column);
     for (int x = 0; x < width; ++x) {
       int owner = s.owner[size_t(x)];
       if (owner < 0 || fy < s.houses[size_t(owner)].top) continue;
@@ -423,7 +430,9 @@ void PaintFlower(const Flower& f, float fy, int width, Rows& rows) {
   int from = std::max(0, int(f.x - half)), to = std::min(width, int(f.x + half) + 1);
   for (int x = from; x < to; ++x) {
     float dx = float(x) - f.x, r = std::sqrt(dx * dx + dy * dy), angle = std::atan2(dy, dx);
-    float edge = f.radius * (0.5f + 0.5f * std::sqrt(std::fabs(std::cos(0.5f * float(f.petals) * angle + f.turn))));
+    float edge =
+        f.radius *
+        (0.5f + 0.5f * std::sqrt(std::fabs(std::cos(0.5f * float(f.petals) * angle + f.turn))));
     float cover = Clamp01(edge - r + 0.5f);
     if (cover <= 0) continue;
     float tex = rows.b[size_t(x)], heart = 0.22f * f.radius;
@@ -464,7 +473,8 @@ void PaintCloseUpRow(const CloseUp& s, int y, const Picture& p, Rows& rows) {
     inFlower = inFlower || std::fabs(fy - f.y) < f.radius;
     if (fy <= f.y) continue;
     float run = (fy - f.y) / h, centre = f.x + f.bend * run * run * h;
-    for (int x = std::max(0, int(centre - f.stem)); x < std::min(width, int(centre + f.stem) + 2); ++x) {
+    for (int x = std::max(0, int(centre - f.stem)); x < std::min(width, int(centre + f.stem) + 2);
+         ++x) {
       float u = (float(x) - centre) / f.stem, cover = Clamp01((1 - std::fabs(u)) * f.stem);
       Rgb green = Times({68, 118, 44}, 0.5f + 0.5f * std::sqrt(Clamp01(1 - u * u)));
       row[x] = Mix(row[x], green, cover);

@@ -11,8 +11,8 @@
 // The folder, created on first use and kept for the process; it ends with "/".
 inline const std::string& ScratchFolder() {
   static const std::string folder = [] {
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/quorel-fuzz-XXXXXX"
-                                                       : "/tmp/quorel-fuzz-XXXXXX";
+    std::string pattern =
+        access("/dev/shm", W_OK) == 0 ? "/dev/shm/quorel-fuzz-XXXXXX" : "/tmp/quorel-fuzz-XXXXXX";
     char* made = mkdtemp(pattern.data());
     return made ? std::string(made) + "/" : std::string("./");
   }();

@@ -25,7 +25,8 @@ uint64_t DeclaredPixels(const uint8_t* data, size_t size) {
     return uint64_t(BigEndian(data + 16, 4)) * BigEndian(data + 20, 4);
   if (size >= 26 && data[0] == 'B' && data[1] == 'M') {
     auto little = [&](size_t at) {
-      return uint64_t(uint32_t(data[at] | data[at + 1] << 8 | data[at + 2] << 16 | data[at + 3] << 24));
+      return uint64_t(
+          uint32_t(data[at] | data[at + 1] << 8 | data[at + 2] << 16 | data[at + 3] << 24));
     };
     int64_t w = int32_t(little(18)), h = int32_t(little(22));
     return uint64_t(w < 0 ? -w : w) * uint64_t(h < 0 ? -h : h);

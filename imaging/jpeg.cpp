@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "imaging/codecs.h"
 #include "imaging/exif.h"
@@ -15,7 +15,7 @@ namespace {
 struct JpegErrors {
   jpeg_error_mgr manager;  // first, so libjpeg's pointer to it is also a pointer to us
   jmp_buf jump;
-  bool corrupt = false;    // a warning said the data is damaged
+  bool corrupt = false;  // a warning said the data is damaged
 };
 }  // namespace
 

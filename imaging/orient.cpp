@@ -13,14 +13,22 @@ struct Source {
 
 Source StoredPixel(int orientation, int x, int y, int w, int h) {
   switch (orientation) {
-    case 2: return {w - 1 - x, y};          // mirrored left to right
-    case 3: return {w - 1 - x, h - 1 - y};  // turned half round
-    case 4: return {x, h - 1 - y};          // mirrored top to bottom
-    case 5: return {y, x};                  // mirrored across the top-left diagonal
-    case 6: return {y, h - 1 - x};          // to be turned a quarter clockwise
-    case 7: return {w - 1 - y, h - 1 - x};  // mirrored across the top-right diagonal
-    case 8: return {w - 1 - y, x};          // to be turned a quarter anticlockwise
-    default: return {x, y};
+    case 2:
+      return {w - 1 - x, y};  // mirrored left to right
+    case 3:
+      return {w - 1 - x, h - 1 - y};  // turned half round
+    case 4:
+      return {x, h - 1 - y};  // mirrored top to bottom
+    case 5:
+      return {y, x};  // mirrored across the top-left diagonal
+    case 6:
+      return {y, h - 1 - x};  // to be turned a quarter clockwise
+    case 7:
+      return {w - 1 - y, h - 1 - x};  // mirrored across the top-right diagonal
+    case 8:
+      return {w - 1 - y, x};  // to be turned a quarter anticlockwise
+    default:
+      return {x, y};
   }
 }
 

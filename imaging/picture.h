@@ -53,12 +53,12 @@ using PixelBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 struct Picture {
   int width = 0;
   int height = 0;
-  int channels = 3;               // 3: RGB, 4: RGBA (straight alpha)
-  PixelBytes pixels;              // rows top to bottom, no padding
-  bool damaged = false;           // the file held corrupt data: fit to look at, not to keep
-  int orientation = 1;            // EXIF orientation as read from the file; 1 once upright
-  int fullWidth = 0;              // the size as stored, turned as the pixels are: larger than
-  int fullHeight = 0;             // width and height when decoded at a reduced scale
+  int channels = 3;                    // 3: RGB, 4: RGBA (straight alpha)
+  PixelBytes pixels;                   // rows top to bottom, no padding
+  bool damaged = false;                // the file held corrupt data: fit to look at, not to keep
+  int orientation = 1;                 // EXIF orientation as read from the file; 1 once upright
+  int fullWidth = 0;                   // the size as stored, turned as the pixels are: larger than
+  int fullHeight = 0;                  // width and height when decoded at a reduced scale
   std::vector<uint8_t> colourProfile;  // the embedded ICC profile; empty when there is none
 };
 

@@ -49,9 +49,9 @@ namespace {
 struct PngFeed {
   Picture* out = nullptr;
   bool interlaced = false;
-  int64_t rowsLeft = -1;   // rows still to come, all passes together; -1 before the header
-  bool ended = false;      // the end chunk was read
-  int orientation = 1;     // of an eXIf chunk, before or after the pixels
+  int64_t rowsLeft = -1;  // rows still to come, all passes together; -1 before the header
+  bool ended = false;     // the end chunk was read
+  int orientation = 1;    // of an eXIf chunk, before or after the pixels
 };
 
 // Where the seven passes of an interlaced picture put their pixels.

@@ -27,4 +27,6 @@ inline const std::string CaptionTextStart = "--><P>";
 inline const std::string CaptionEnd = "</P>";
 
 // The first characters of a line, by which the reader knows it.
-inline std::string LineMarker(const std::string& lineStart) { return lineStart.substr(0, MarkerLength); }
+inline std::string LineMarker(const std::string& lineStart) {
+  return lineStart.substr(0, MarkerLength);
+}

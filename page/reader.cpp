@@ -59,7 +59,9 @@ std::string DropLast(const std::string& text, size_t n) {
   return text.size() > n ? text.substr(0, text.size() - n) : "";
 }
 
-std::string From(const std::string& line, size_t at) { return at < line.size() ? line.substr(at) : ""; }
+std::string From(const std::string& line, size_t at) {
+  return at < line.size() ? line.substr(at) : "";
+}
 
 void ReadTitle(const std::string& line) {
   size_t gt = line.find('>');
@@ -84,7 +86,8 @@ void ReadBackgroundPicture(const std::string& line) {
   std::string name;
   if (open != std::string::npos) {
     size_t close = line.find("')");
-    if (close != std::string::npos && close >= open + 2) name = line.substr(open + 2, close - open - 2);
+    if (close != std::string::npos && close >= open + 2)
+      name = line.substr(open + 2, close - open - 2);
   }
   // A name that could lead out of the album folder is a picture the library does not hold.
   bool bare = IsBareFileName(name);
@@ -98,8 +101,10 @@ void ReadBackgroundPicture(const std::string& line) {
 
 void ReadBackgroundLine(const std::string& line) {
   // Only the colour property makes a colour line: a picture named "x-color.jpg" stays a picture.
-  if (line.find(BackgroundColourProperty) != std::string::npos) ReadBackgroundColour(line);
-  else ReadBackgroundPicture(line);
+  if (line.find(BackgroundColourProperty) != std::string::npos)
+    ReadBackgroundColour(line);
+  else
+    ReadBackgroundPicture(line);
 }
 
 void ReadStyle(const std::string& line, int button, int field) {
@@ -200,23 +205,29 @@ void ReadCaptionLine(const std::string& line, const PictureLineEntries& entries)
 
 void ReadLine(const std::string& line, PictureLineEntries& entries) {
   std::string head = line.substr(0, MarkerLength);
-  if (head == LineMarker(TitleStart)) ReadTitle(line);
-  else if (head == LineMarker(BackgroundStart)) ReadBackgroundLine(line);
+  if (head == LineMarker(TitleStart))
+    ReadTitle(line);
+  else if (head == LineMarker(BackgroundStart))
+    ReadBackgroundLine(line);
   else if (head == LineMarker("H1" + StyleFamilyStart))
     ReadStyle(line, HeadingFontButton, HeadingColourField);
   else if (head == LineMarker("H2" + StyleFamilyStart))
     ReadStyle(line, TextFontButton, TextColourField);
   else if (head == LineMarker("P " + StyleFamilyStart))
     ReadStyle(line, CaptionFontButton, CaptionColourField);
-  else if (head == LineMarker(SettingsStart)) ReadSettings(line);
+  else if (head == LineMarker(SettingsStart))
+    ReadSettings(line);
   else if (head == LineMarker(HeadingStart))
     SetControlText(PageHeadingField,
                    Capped(DropLast(From(line, HeadingStart.size()), HeadingEnd.size())));
   else if (head == LineMarker(PageTextStart))
-    SetControlText(PageTextEditor,
-                   WithinEditorLines(PageToEditorText(Capped(TrimBlanks(From(line, PageTextStart.size()))))));
-  else if (head == LineMarker(PictureStart)) ReadPictureLine(line, entries);
-  else if (head == LineMarker(CaptionStart)) ReadCaptionLine(line, entries);
+    SetControlText(
+        PageTextEditor,
+        WithinEditorLines(PageToEditorText(Capped(TrimBlanks(From(line, PageTextStart.size()))))));
+  else if (head == LineMarker(PictureStart))
+    ReadPictureLine(line, entries);
+  else if (head == LineMarker(CaptionStart))
+    ReadCaptionLine(line, entries);
 }
 
 }  // namespace
@@ -252,7 +263,8 @@ void ReadAlbumPage() {
   }
   std::string text;
   char buffer[65536];
-  for (size_t n; text.size() <= size_t(MaxPageBytes) && (n = fread(buffer, 1, sizeof buffer, in)) > 0;)
+  for (size_t n;
+       text.size() <= size_t(MaxPageBytes) && (n = fread(buffer, 1, sizeof buffer, in)) > 0;)
     text.append(buffer, n);
   fclose(in);
   FitNameColumnToPage(text);

@@ -99,7 +99,8 @@ std::string StyleLine(const std::string& tag, const std::string& fontSpec,
 bool IsListedPictureOrThumbnail(const std::string& name) {
   for (int i = 0, n = CountItems(PictureList); i < n; i++) {
     std::string listed = EntryFileName(ItemText(PictureList, i));
-    if (SameIgnoringCase(name, listed) || SameIgnoringCase(name, ThumbnailName(listed))) return true;
+    if (SameIgnoringCase(name, listed) || SameIgnoringCase(name, ThumbnailName(listed)))
+      return true;
   }
   return false;
 }
@@ -152,9 +153,9 @@ std::string BackgroundColourLine(const std::string& colourText) {
 // files only once the page is written.
 struct BackgroundPlan {
   std::string line;
-  std::string deletePath;   // the copy an earlier page named
-  std::string copyName;     // the library picture to copy beside the page
-  std::string clashName;    // the library picture not copied: another album file has its name
+  std::string deletePath;  // the copy an earlier page named
+  std::string copyName;    // the library picture to copy beside the page
+  std::string clashName;   // the library picture not copied: another album file has its name
 };
 
 BackgroundPlan PlanBackground(const std::string& pageName) {
@@ -175,8 +176,10 @@ BackgroundPlan PlanBackground(const std::string& pageName) {
   }
   plan.line = BackgroundPictureLine(name);
   plan.deletePath = EarlierCopyToDelete(Workspace.albumFolder + name, pageName);
-  if (CopyWouldReplaceAnotherFile(name, pageName)) plan.clashName = name;
-  else plan.copyName = name;
+  if (CopyWouldReplaceAnotherFile(name, pageName))
+    plan.clashName = name;
+  else
+    plan.copyName = name;
   return plan;
 }
 
@@ -239,8 +242,10 @@ AssembledPage AssemblePage(const std::string& pageName) {
   Line(page, "<BR><BR>");
   Line(page, "Click on an image for a larger view.</H2>");
   Line(page, "<BR><BR>");
-  if (grid) WriteGrid(page);
-  else WriteRows(page);
+  if (grid)
+    WriteGrid(page);
+  else
+    WriteRows(page);
   Line(page, "</TABLE>");
   Line(page, "<!--Album page set with Quorel from Marvane Services.-->");
   Line(page, "<BR>");

@@ -34,11 +34,11 @@ struct Run {
       : work(w), count(n), ahead(a), results(size_t(n)), done(size_t(n)) {}
   const PictureWork& work;
   int count;
-  int ahead;                    // how far past the shown picture work may start
+  int ahead;  // how far past the shown picture work may start
   std::mutex lock;
   std::condition_variable changed;
-  int next = 0;                 // the next picture to start on
-  int shown = 0;                // pictures already handed to show
+  int next = 0;   // the next picture to start on
+  int shown = 0;  // pictures already handed to show
   std::vector<PictureRef> results;
   std::vector<char> done;
 };
@@ -49,9 +49,8 @@ static void WorkUntilDone(Run& run) {
     int index;
     {
       std::unique_lock<std::mutex> hold(run.lock);
-      run.changed.wait(hold, [&] {
-        return run.next >= run.count || run.next < run.shown + run.ahead;
-      });
+      run.changed.wait(hold,
+                       [&] { return run.next >= run.count || run.next < run.shown + run.ahead; });
       if (run.next >= run.count) return;
       index = run.next++;
     }

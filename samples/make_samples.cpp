@@ -11,7 +11,9 @@
 
 namespace {
 
-struct Rgb { double r, g, b; };
+struct Rgb {
+  double r, g, b;
+};
 
 Rgb Mix(Rgb a, Rgb b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
@@ -34,7 +36,8 @@ Picture Landscape(int w, int h, Rgb skyTop, Rgb skyLow, Rgb hill, double sunX, u
       double ridge = 0.6 + 0.08 * std::sin(u * 9.0 + seed) + 0.04 * std::sin(u * 23.0 + seed * 3);
       if (v > ridge) c = Mix(hill, {hill.r * 0.5, hill.g * 0.5, hill.b * 0.5}, (v - ridge) * 2.0);
       double ridge2 = 0.78 + 0.05 * std::sin(u * 5.0 + seed * 7);
-      if (v > ridge2) c = Mix({hill.g * 0.7, hill.r * 0.8, hill.b}, {40, 50, 30}, (v - ridge2) * 3.0);
+      if (v > ridge2)
+        c = Mix({hill.g * 0.7, hill.r * 0.8, hill.b}, {40, 50, 30}, (v - ridge2) * 3.0);
       seed = seed * 1103515245u + 12345u;
       double grain = static_cast<double>((seed >> 16) & 15) - 7.5;
       uint8_t* px = &p.pixels[(static_cast<size_t>(y) * w + x) * 3];
@@ -83,9 +86,9 @@ int main(int argc, char** argv) {
   ok &= EncodeJpegFile(Landscape(480, 640, {90, 160, 230}, {230, 240, 250}, {40, 110, 70}, 0.5, 3),
                        album + "Tower.JPG", 85);
   ok &= WritePngFile(Landscape(400, 300, {120, 170, 220}, {250, 250, 230}, {150, 140, 60}, 0.2, 4),
-                 album + "meadow.png");
+                     album + "meadow.png");
   ok &= WriteBmpFile(Landscape(240, 180, {60, 60, 90}, {160, 150, 200}, {70, 80, 110}, 0.8, 5),
-                 album + "dusk.bmp");
+                     album + "dusk.bmp");
   ok &= EncodeJpegFile(Tile(128, {200, 225, 250}, {150, 190, 240}, false), library + "sky.jpg", 85);
   ok &= WritePngFile(Tile(128, {240, 230, 200}, {220, 205, 170}, true), library + "paper.png");
   ok &= WriteBmpFile(Tile(64, {150, 150, 145}, {120, 118, 112}, true), library + "stone.bmp");

@@ -22,8 +22,8 @@ inline bool WritePngFile(const Picture& p, const std::string& path) {
   }
   png_init_io(png, f);
   png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.height), 8,
-               p.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               p.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < p.height; ++y)
     png_write_row(png, const_cast<png_bytep>(&p.pixels[size_t(y) * p.width * p.channels]));

@@ -33,7 +33,18 @@
 
 namespace {
 
-enum Kind { Frame, Button, CheckBox, Option, Label, Field, Editor, ListView, PictureView, TrackBar };
+enum Kind {
+  Frame,
+  Button,
+  CheckBox,
+  Option,
+  Label,
+  Field,
+  Editor,
+  ListView,
+  PictureView,
+  TrackBar
+};
 
 struct ControlRecord {
   QPointer<QWidget> widget;
@@ -289,7 +300,6 @@ W* Place(int window, int control, Box box, Kind kind) {
 
 void Post(int control) { PostEvent({ControlEvent, control}); }
 
-
 QImage ImageOf(const Picture& p) {
   QImage::Format f = p.channels == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
   return QImage(p.pixels.data(), p.width, p.height, p.width * p.channels, f).copy();
@@ -420,8 +430,10 @@ bool OpenWindow(int window, Box box, const std::string& title, WindowStyle style
 void CloseWindow(int window) {
   if (!WindowOf(window)) return;
   for (auto it = controls.begin(); it != controls.end();) {
-    if (it->second.window == window) it = controls.erase(it);
-    else ++it;
+    if (it->second.window == window)
+      it = controls.erase(it);
+    else
+      ++it;
   }
   if (window == 0 && windows[1]) CloseWindow(1);
   delete windows[window];
@@ -697,14 +709,20 @@ void SetControlState(int control, int state) {
 static QString ShownText(const ControlRecord* r) {
   QWidget* w = r->widget.data();
   switch (r->kind) {
-    case Frame: return static_cast<QGroupBox*>(w)->title();
+    case Frame:
+      return static_cast<QGroupBox*>(w)->title();
     case Button:
     case CheckBox:
-    case Option: return static_cast<QAbstractButton*>(w)->text();
-    case Label: return static_cast<QLabel*>(w)->text();
-    case Field: return static_cast<QLineEdit*>(w)->text();
-    case Editor: return static_cast<TextEditor*>(w)->Text();
-    default: return QString();
+    case Option:
+      return static_cast<QAbstractButton*>(w)->text();
+    case Label:
+      return static_cast<QLabel*>(w)->text();
+    case Field:
+      return static_cast<QLineEdit*>(w)->text();
+    case Editor:
+      return static_cast<TextEditor*>(w)->Text();
+    default:
+      return QString();
   }
 }
 
@@ -723,11 +741,17 @@ void SetControlText(int control, const std::string& text) {
   QWidget* w = r->widget.data();
   QSignalBlocker quiet(w);
   switch (r->kind) {
-    case Frame: static_cast<QGroupBox*>(w)->setTitle(ToQt(text)); break;
+    case Frame:
+      static_cast<QGroupBox*>(w)->setTitle(ToQt(text));
+      break;
     case Button:
     case CheckBox:
-    case Option: static_cast<QAbstractButton*>(w)->setText(ToQt(text)); break;
-    case Label: static_cast<QLabel*>(w)->setText(ToQt(text)); break;
+    case Option:
+      static_cast<QAbstractButton*>(w)->setText(ToQt(text));
+      break;
+    case Label:
+      static_cast<QLabel*>(w)->setText(ToQt(text));
+      break;
     case Field:
       static_cast<QLineEdit*>(w)->setText(ToQt(text));
       static_cast<QLineEdit*>(w)->setCursorPosition(0);
@@ -746,7 +770,8 @@ void SetControlText(int control, const std::string& text) {
       SelectRow(static_cast<QListWidget*>(w), row);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   r->foreignBytes = IsUtf8(text) ? std::string() : text;
   r->foreignShown = r->foreignBytes.empty() ? QString() : ShownText(r);
@@ -886,8 +911,8 @@ std::string ChooseFile(const std::string& title, const std::string& startFolder,
   BusyPause pause;
   if (answers) return answers->file ? answers->file(title) : "";
   QStringList globs = ToQt(patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-  QString filter = ToQt(filterLabel) + QLatin1String(" (") + globs.join(QLatin1Char(' ')) +
-                   QLatin1Char(')');
+  QString filter =
+      ToQt(filterLabel) + QLatin1String(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')');
   ChooserDialog dialog(DialogParent(), ToQt(title), ToQt(startFolder), filter);
   dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);

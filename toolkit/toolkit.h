@@ -29,7 +29,9 @@
 
 #include "imaging/picture.h"
 
-struct Box { int x, y, w, h; };
+struct Box {
+  int x, y, w, h;
+};
 
 enum WindowStyle { MainStyle, DialogStyle };
 enum EventKind { NoEvent, ControlEvent, CloseRequest, OtherEvent };
@@ -43,8 +45,8 @@ struct Event {
 struct FontChoice {
   bool chosen = false;
   std::string face;
-  int points = 0;       // whole points, truncated
-  int styleBits = 0;    // 256: weight exactly 700, 512: italic
+  int points = 0;     // whole points, truncated
+  int styleBits = 0;  // 256: weight exactly 700, 512: italic
 };
 
 bool StartToolkit(int& argc, char** argv);
@@ -90,17 +92,17 @@ void SetControlText(int control, const std::string& text);
 int BackColour(int control);
 void SetBackColour(int control, int colourValue);
 
-void AddItem(int control, int index, const std::string& text);   // index -1: at the end
+void AddItem(int control, int index, const std::string& text);  // index -1: at the end
 void RemoveItem(int control, int index);
 void ClearItems(int control);
 int CountItems(int control);
-std::string ItemText(int control, int index);                     // "" out of range
+std::string ItemText(int control, int index);  // "" out of range
 
-void ShowPicture(int control, PictureRef picture);               // null: shows nothing
+void ShowPicture(int control, PictureRef picture);  // null: shows nothing
 PictureRef ShownPicture(int control);
 
 Event WaitEvent();
-bool PollEvent(Event& event);       // handles pending window events, then takes one if queued
+bool PollEvent(Event& event);  // handles pending window events, then takes one if queued
 void PostEvent(Event event);
 
 void ShowMessage(const std::string& text);
@@ -113,7 +115,7 @@ struct FontAnswer {
   bool chosen = false;
   std::string face;
   double points = 0;
-  int weight = 400;     // 100 to 900, 700 being bold
+  int weight = 400;  // 100 to 900, 700 being bold
   bool italic = false;
 };
 

@@ -8,6 +8,6 @@
 
 QWidget* WindowWidget(int window);
 QWidget* ControlWidget(int control);
-QFont ToolkitFont(int font);   // 0 the interface font, 1 and 2 as loaded
+QFont ToolkitFont(int font);  // 0 the interface font, 1 and 2 as loaded
 QString ToQt(const std::string& text);
 std::string FromQt(const QString& text);

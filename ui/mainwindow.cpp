@@ -66,12 +66,13 @@ void MakeControls() {
 }
 
 void SetStartStates() {
-  static const int fixedFont[] = {HeadingFrame, TextFrame, FormatFrame, BackgroundFrame,
-                                  CaptionsFrame, SaveButton, AbandonButton, SetOrderButton,
-                                  ProcessButton, CreditLineCheck, NumberedCaptionsCheck,
-                                  CaptionEditor, PictureList, BackgroundList, HorizontalOption,
-                                  VerticalOption, PageNameField, RenamePrefixField, FolderLabel,
-                                  WebPageLabel, AlbumFolderLabel};
+  static const int fixedFont[] = {
+      HeadingFrame,    TextFrame,         FormatFrame,           BackgroundFrame,
+      CaptionsFrame,   SaveButton,        AbandonButton,         SetOrderButton,
+      ProcessButton,   CreditLineCheck,   NumberedCaptionsCheck, CaptionEditor,
+      PictureList,     BackgroundList,    HorizontalOption,      VerticalOption,
+      PageNameField,   RenamePrefixField, FolderLabel,           WebPageLabel,
+      AlbumFolderLabel};
   for (int c : fixedFont) SetControlFont(c, FixedFont);
   for (int c : {PageTextEditor, PageTitleField, PageHeadingField})
     SetControlFont(c, ProportionalFont);
@@ -102,9 +103,12 @@ bool BuildMainWindow() {
 void ApplyPendingAction() {
   EnableWindow(MainWindow, true);
   const std::string& letter = Workspace.pendingAction;
-  if (letter == "O") ApplyOrder();
-  else if (letter == "B" || letter == "H" || letter == "T" || letter == "C") ApplyColour(letter);
-  else if (letter == "h" || letter == "t" || letter == "c") ApplyFont(letter);
+  if (letter == "O")
+    ApplyOrder();
+  else if (letter == "B" || letter == "H" || letter == "T" || letter == "C")
+    ApplyColour(letter);
+  else if (letter == "h" || letter == "t" || letter == "c")
+    ApplyFont(letter);
   CloseWindow(SecondaryWindow);
 }
 
@@ -112,29 +116,57 @@ static bool HandleEvent(const Event& event) {
   if (event.kind == CloseRequest) return false;
   if (event.kind != ControlEvent) return true;
   switch (event.control) {
-    case SaveButton: WriteAlbumPage(); break;
-    case AbandonButton: return false;
-    case SetOrderButton: OpenSetOrderWindow(); break;
-    case ProcessButton: ProcessPictures(); break;
-    case OkButton: ApplyPendingAction(); break;
-    case PasteButton: PasteEntry(); break;
-    case CutButton: CutEntry(); break;
+    case SaveButton:
+      WriteAlbumPage();
+      break;
+    case AbandonButton:
+      return false;
+    case SetOrderButton:
+      OpenSetOrderWindow();
+      break;
+    case ProcessButton:
+      ProcessPictures();
+      break;
+    case OkButton:
+      ApplyPendingAction();
+      break;
+    case PasteButton:
+      PasteEntry();
+      break;
+    case CutButton:
+      CutEntry();
+      break;
     case HeadingFontButton:
     case TextFontButton:
-    case CaptionFontButton: SelectFontButton(event.control); break;
-    case PictureList: SelectPictureEntry(); break;
-    case BackgroundList: SelectBackgroundPicture(); break;
-    case OrderList: ShowClickedEntry(); break;
+    case CaptionFontButton:
+      SelectFontButton(event.control);
+      break;
+    case PictureList:
+      SelectPictureEntry();
+      break;
+    case BackgroundList:
+      SelectBackgroundPicture();
+      break;
+    case OrderList:
+      ShowClickedEntry();
+      break;
     case SansSerifOption:
-    case SerifOption: SelectGenericFamily(event.control); break;
+    case SerifOption:
+      SelectGenericFamily(event.control);
+      break;
     case BackgroundColourField:
     case HeadingColourField:
     case TextColourField:
-    case CaptionColourField: SelectColourField(event.control); break;
+    case CaptionColourField:
+      SelectColourField(event.control);
+      break;
     case RedBar:
     case GreenBar:
-    case BlueBar: UpdateColourWindow(); break;
-    default: break;
+    case BlueBar:
+      UpdateColourWindow();
+      break;
+    default:
+      break;
   }
   return true;
 }

@@ -16,7 +16,8 @@ namespace {
 int ShownEntryIndex() {
   int at = Workspace.rememberedIndex;
   if (at < 0) return -1;
-  if (at < CountItems(PictureList) && EntryFileName(ItemText(PictureList, at)) == Workspace.shownFileName)
+  if (at < CountItems(PictureList) &&
+      EntryFileName(ItemText(PictureList, at)) == Workspace.shownFileName)
     return at;
   for (int i = 0, n = CountItems(PictureList); i < n; i++)
     if (EntryFileName(ItemText(PictureList, i)) == Workspace.shownFileName) return i;

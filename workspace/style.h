@@ -21,8 +21,8 @@ struct ColourComponents {
 };
 
 struct PageFont {
-  std::string family;   // everything before the first "/"
-  std::string size;     // between the first and the second "/", unchanged
+  std::string family;  // everything before the first "/"
+  std::string size;    // between the first and the second "/", unchanged
   bool bold = false;
   bool italic = false;
 };

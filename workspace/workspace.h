@@ -16,14 +16,14 @@
 constexpr size_t EntryNameWidth = 20;  // the narrowest name column
 
 struct AlbumWorkspace {
-  std::string albumFolder;          // ends with its separator
+  std::string albumFolder;  // ends with its separator
   std::string startingFileName;
   std::string startingExtension;
   std::string libraryFolder = "./Quorel/";
   int selectionIndex = -1;
-  int rememberedIndex = -1;         // -1: nothing shown yet
-  std::string shownFileName;        // file name of the entry at the remembered index
-  std::string pendingAction;        // letter naming what OK of the open secondary window applies
+  int rememberedIndex = -1;   // -1: nothing shown yet
+  std::string shownFileName;  // file name of the entry at the remembered index
+  std::string pendingAction;  // letter naming what OK of the open secondary window applies
   std::string backgroundCopyPath;
   size_t nameColumnWidth = EntryNameWidth;  // characters; set whenever the picture list is filled
 };

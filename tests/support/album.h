@@ -9,14 +9,14 @@
 
 #include "page/writer.h"
 #include "system/text.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/toolkit_qt.h"
 #include "ui/mainwindow.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
-#include "tests/support/fixtures.h"
-#include "tests/support/window.h"
 
 class AlbumTest : public WindowTest {
  protected:

@@ -20,18 +20,24 @@ inline std::string Head(const std::string& settings = "HYY",
                         const std::string& pageText = kStartPageText) {
   return "<HTML>\r\n"
          "<HEAD><META NAME=\"ROBOTS\" CONTENT=\"NOINDEX, NOFOLLOW\">\r\n"
-         "<!--A-" + settings + "-->\r\n"
+         "<!--A-" +
+         settings +
+         "-->\r\n"
          "<TITLE>Picture page</TITLE>\r\n"
          "<STYLE type=\"text/css\">\r\n"
-         "H1 {font-family: Arial,sans-serif; font-size: 30pt; color: #000000; font-style: italic; font-weight: bold;}\r\n"
+         "H1 {font-family: Arial,sans-serif; font-size: 30pt; color: #000000; font-style: italic; "
+         "font-weight: bold;}\r\n"
          "H2 {font-family: Arial,sans-serif; font-size: 14pt; color: #000000;}\r\n"
          "P  {font-family: Arial,sans-serif; font-size: 10pt; color: #000000;}\r\n"
          "H3 {font-family: Arial, sans-serif; font-size: 9; color: #000000}\r\n" +
-         background + "\r\n"
+         background +
+         "\r\n"
          "</STYLE>\r\n"
          "</HEAD>\r\n"
          "<!--D--><H1>My pictures!</H1>\r\n"
-         "<!--E--><H2>" + pageText + "\r\n"
+         "<!--E--><H2>" +
+         pageText +
+         "\r\n"
          "<BR><BR>\r\n"
          "Click on an image for a larger view.</H2>\r\n"
          "<BR><BR>\r\n";
@@ -89,8 +95,8 @@ inline std::string ListingPage(const std::string& settings,
   int position = 0;
   for (const auto& [name, caption] : entries) {
     ++position;
-    page += PictureLine(Index(position), name) + "\r\n" +
-            CaptionLine(Index(position), caption) + "\r\n";
+    page += PictureLine(Index(position), name) + "\r\n" + CaptionLine(Index(position), caption) +
+            "\r\n";
   }
   return page;
 }

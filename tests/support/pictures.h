@@ -47,7 +47,9 @@ inline Picture MakePhoto(int width, int height, uint32_t seed) {
                                          0.04 * std::sin(u * waves * 5.3 + phase * 2)));
     shade[size_t(x)] = float(25 * std::sin(u * 3.1 + phase));
   }
-  struct Disc { float x, y, r, colour[3], opacity; };
+  struct Disc {
+    float x, y, r, colour[3], opacity;
+  };
   std::vector<Disc> discs(size_t(5 + NextRandom(rng) % 8));
   for (Disc& d : discs) {
     d.x = float(width * RandomUnit(rng));

@@ -17,14 +17,14 @@ class WindowTest : public ::testing::Test {
   DialogAnswers answers;
 };
 
-void Click(int control);                  // mouse press and release at the control's centre
-void QueueClick(int control);             // the same, waiting with the window system's events
-void ClickItem(int list, int row);        // on one item of a list view
-void PressKey(int control, int qtKey);    // key press and release sent to the control
+void Click(int control);                // mouse press and release at the control's centre
+void QueueClick(int control);           // the same, waiting with the window system's events
+void ClickItem(int list, int row);      // on one item of a list view
+void PressKey(int control, int qtKey);  // key press and release sent to the control
 void TypeText(int control, const std::string& text);
 bool Pump();
 // Ends the run and starts the next one: a new main window with its start-up values, an empty
 // workspace and the caption slots as the tool starts with them. Dialog answers carry over.
-bool RestartTool();                              // handles every waiting event; false when the tool ends
+bool RestartTool();  // handles every waiting event; false when the tool ends
 std::vector<std::string> ListItems(int list);
-std::vector<std::string> EntryNames(int list);   // EntryFileName of every item
+std::vector<std::string> EntryNames(int list);  // EntryFileName of every item

@@ -5,13 +5,13 @@
 
 #include "app/startup.h"
 #include "system/text.h"
-#include "toolkit/controls.h"
-#include "toolkit/toolkit.h"
-#include "workspace/workspace.h"
 #include "tests/support/album.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pages.h"
 #include "tests/support/window.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
+#include "workspace/workspace.h"
 
 namespace {
 
@@ -209,9 +209,10 @@ TEST_F(RebuiltListTest, TheCaptionGoesToTheShownPictureAtItsNewPlace) {
   Rebuild({MakePictureEntry("c.jpg", "Sky"), MakePictureEntry("b.jpg", "Sea"),
            MakePictureEntry("a.jpg", "Sun")});
   Pick(0);
-  EXPECT_EQ(ListItems(PictureList),
-            (std::vector<std::string>{MakePictureEntry("c.jpg", "Sky"), MakePictureEntry("b.jpg", "Sea"),
-                                      MakePictureEntry("a.jpg", "Sun edited")}));
+  EXPECT_EQ(
+      ListItems(PictureList),
+      (std::vector<std::string>{MakePictureEntry("c.jpg", "Sky"), MakePictureEntry("b.jpg", "Sea"),
+                                MakePictureEntry("a.jpg", "Sun edited")}));
   EXPECT_EQ(Editor(), "Sky");
   EXPECT_EQ(Workspace.rememberedIndex, 0);
 }

@@ -5,10 +5,10 @@
 #include <QTest>
 
 #include "system/text.h"
+#include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit_qt.h"
 #include "workspace/workspace.h"
-#include "tests/support/window.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ class ColourWindowTest : public WindowTest {
     ASSERT_TRUE(Pump());
   }
   static void Move(QSlider* s, int x, int y) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), s->mapToGlobal(QPointF(x, y)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), s->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(s, &move);
   }
   static int VisibleWindowsTitled(const QString& title) {
@@ -62,16 +62,23 @@ TEST_F(ColourWindowTest, OpensAtTheFieldsColourWithTheMainWindowDisabled) {
 }
 
 TEST_F(ColourWindowTest, SliderMovesGiveTheColourTextWrittenAtOk) {
-  struct Case { int bar; const char* text; int value; int field; const char* letter; } cases[] = {
-      {RedBar, "0000FF", 255, TextColourField, "T"},
-      {BlueBar, "FF0000", 255 * 65536, CaptionColourField, "C"},
-      {GreenBar, "00FF00", 255 * 256, HeadingColourField, "H"}};
+  struct Case {
+    int bar;
+    const char* text;
+    int value;
+    int field;
+    const char* letter;
+  } cases[] = {{RedBar, "0000FF", 255, TextColourField, "T"},
+               {BlueBar, "FF0000", 255 * 65536, CaptionColourField, "C"},
+               {GreenBar, "00FF00", 255 * 256, HeadingColourField, "H"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     OpenFrom(c.field);
     EXPECT_EQ(Workspace.pendingAction, c.letter);
     DragToEnd(c.bar);
-    EXPECT_EQ(ControlText(c.bar == RedBar ? RedValue : c.bar == GreenBar ? GreenValue : BlueValue),
+    EXPECT_EQ(ControlText(c.bar == RedBar     ? RedValue
+                          : c.bar == GreenBar ? GreenValue
+                                              : BlueValue),
               "255");
     EXPECT_EQ(BackColour(ColourSample), c.value);
     PressOk();

@@ -1,8 +1,8 @@
 // The font chooser (answered through the toolkit's seam) and the "Font type" window.
+#include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit_qt.h"
 #include "workspace/workspace.h"
-#include "tests/support/window.h"
 
 namespace {
 
@@ -43,11 +43,15 @@ TEST_F(FontWindowTest, TheChosenFontAndFamilyGoOntoTheButton) {
   } cases[] = {
       {HeadingFontButton, {true, "Arial", 30, 700, true}, {}, "Arial,sans-serif/30/Bold Italic "},
       {CaptionFontButton, {true, "Arial", 10, 400, false}, {SerifOption}, "Arial,serif/10/"},
-      {TextFontButton, {true, "Liberation Serif", 12, 400, false}, {SerifOption, SansSerifOption},
+      {TextFontButton,
+       {true, "Liberation Serif", 12, 400, false},
+       {SerifOption, SansSerifOption},
        "Liberation Serif,sans-serif/12/"},
       {TextFontButton, {true, "Arial", 10.5, 400, true}, {}, "Arial,sans-serif/10/Italic "},
       {TextFontButton, {true, "Arial", 14, 600, false}, {}, "Arial,sans-serif/14/"},
-      {TextFontButton, {true, "Arial", 14, 900, false}, {SerifOption, SerifOption},
+      {TextFontButton,
+       {true, "Arial", 14, 900, false},
+       {SerifOption, SerifOption},
        "Arial,serif/14/"},
   };
   for (const Case& c : cases) {
@@ -79,12 +83,15 @@ TEST_F(FontWindowTest, OkWithoutAClickWritesSansSerifOverAnOldSerif) {
 }
 
 TEST_F(FontWindowTest, TheChooserOpensAtTheFaceAndSizeReadFromTheButton) {
-  struct Case { const char* spec; const char* face; int points; } cases[] = {
-      {" Arial,sans-serif/30/ Bold Italic", "Arial", 30},
-      {"Courier New ,serif/ 9/", "Courier New", 9},
-      {"Arial,sans-serif/x/", "Arial", 0},
-      {"NoComma/12/", "", 12},
-      {"Arial,serif", "Arial", 0}};
+  struct Case {
+    const char* spec;
+    const char* face;
+    int points;
+  } cases[] = {{" Arial,sans-serif/30/ Bold Italic", "Arial", 30},
+               {"Courier New ,serif/ 9/", "Courier New", 9},
+               {"Arial,sans-serif/x/", "Arial", 0},
+               {"NoComma/12/", "", 12},
+               {"Arial,serif", "Arial", 0}};
   Answer({});
   for (const Case& c : cases) {
     SetControlText(TextFontButton, c.spec);

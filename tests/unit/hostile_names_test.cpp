@@ -5,12 +5,12 @@
 
 #include "app/startup.h"
 #include "system/files.h"
-#include "toolkit/controls.h"
-#include "workspace/scan.h"
-#include "workspace/workspace.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pages.h"
 #include "tests/support/window.h"
+#include "toolkit/controls.h"
+#include "workspace/scan.h"
+#include "workspace/workspace.h"
 
 namespace {
 
@@ -23,17 +23,17 @@ Files OutsideTheAlbum(const std::string& root, const std::string& album) {
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     std::string path = e.path().string();
     if (path.rfind(album, 0) == 0 || path + "/" == album) continue;
-    files[fs::relative(e.path(), root).string()] =
-        e.is_directory() ? "<folder>" : ReadBytes(path);
+    files[fs::relative(e.path(), root).string()] = e.is_directory() ? "<folder>" : ReadBytes(path);
   }
   return files;
 }
 
 std::string PageNaming(const std::string& name) {
   return "<HTML>\r\n<!--A-HYY-->\r\n"
-         "body {background-image:url('" + name + "')}\r\n" +
-         testpages::PictureLine("01", "a.jpg") + "\r\n" +
-         testpages::PictureLine("02", name) + "\r\n"
+         "body {background-image:url('" +
+         name + "')}\r\n" + testpages::PictureLine("01", "a.jpg") + "\r\n" +
+         testpages::PictureLine("02", name) +
+         "\r\n"
          "<!---T01--><P>1. first</P>\r\n"
          "<!---T02--><P>2. hostile</P>\r\n</BODY>\r\n</HTML>\r\n";
 }
@@ -41,9 +41,18 @@ std::string PageNaming(const std::string& name) {
 using HostileNamesTest = WindowTest;
 
 TEST_F(HostileNamesTest, NamesFromAPageNeverReachOutsideTheAlbumFolder) {
-  const std::string names[] = {"../../.bashrc", "../other/photo.jpg", "/etc/passwd",
-                               "..\\x.jpg", "", "bad\nname.jpg", std::string(300, 'n') + ".jpg",
-                               ".", "..", "sub/x.jpg", "tab\tname.jpg", "../Quorel/sky.jpg"};
+  const std::string names[] = {"../../.bashrc",
+                               "../other/photo.jpg",
+                               "/etc/passwd",
+                               "..\\x.jpg",
+                               "",
+                               "bad\nname.jpg",
+                               std::string(300, 'n') + ".jpg",
+                               ".",
+                               "..",
+                               "sub/x.jpg",
+                               "tab\tname.jpg",
+                               "../Quorel/sky.jpg"};
   for (const std::string& name : names) {
     SCOPED_TRACE("name: " + name);
     TempFolder root;

@@ -12,10 +12,10 @@
 #include "imaging/codecs.h"
 #include "process/process.h"
 #include "system/files.h"
-#include "toolkit/controls.h"
-#include "workspace/workspace.h"
 #include "tests/support/album.h"
 #include "tests/support/pictures.h"
+#include "toolkit/controls.h"
+#include "workspace/workspace.h"
 
 namespace {
 
@@ -122,8 +122,8 @@ TEST_F(HostilePicturesTest, AnInflationBombStopsAtItsLastRow) {
 TEST_F(HostilePicturesTest, ProcessLeavesHostileAndDamagedPicturesAsTheyAre) {
   std::vector<std::string> hostile;
   for (const Refused& r : kRefused) hostile.push_back(r.name);
-  hostile.push_back("one-row.png");   // its thumbnail would be 1,874,880 pixels wide
-  hostile.push_back("damaged.jpg");   // scan data cut, closed by an end marker
+  hostile.push_back("one-row.png");  // its thumbnail would be 1,874,880 pixels wide
+  hostile.push_back("damaged.jpg");  // scan data cut, closed by an end marker
   for (const std::string& name : hostile) CopyFixture(name);
   ASSERT_TRUE(EncodeJpegFile(MakePhoto(1600, 1200, 5), Path("good.jpg"), 85));
   std::map<std::string, std::string> before;

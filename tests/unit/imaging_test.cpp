@@ -25,9 +25,9 @@ using Shade = std::function<Bytes(int x, int y)>;
 
 struct JpegRecipe {
   int width = 32, height = 32;
-  J_COLOR_SPACE given = JCS_RGB;   // what the samples are
+  J_COLOR_SPACE given = JCS_RGB;  // what the samples are
   J_COLOR_SPACE stored = JCS_YCbCr;
-  bool adobe = true;               // only consulted for CMYK and YCCK
+  bool adobe = true;  // only consulted for CMYK and YCCK
   bool progressive = false;
   int quality = 95;
 };
@@ -73,9 +73,9 @@ struct PngRecipe {
   int depth = 8;
   bool interlaced = false;
   std::vector<png_color> palette;
-  Bytes alphas;                    // tRNS for a palette
-  int transparentGrey = -1;        // tRNS for grey
-  std::vector<Bytes> rows;         // packed samples as stored, 16-bit ones big-endian
+  Bytes alphas;              // tRNS for a palette
+  int transparentGrey = -1;  // tRNS for grey
+  std::vector<Bytes> rows;   // packed samples as stored, 16-bit ones big-endian
 };
 
 void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
@@ -91,10 +91,8 @@ std::string MakePng(const PngRecipe& r) {
   png_set_IHDR(png, info, png_uint_32(r.width), png_uint_32(r.height), r.depth, r.type,
                r.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!r.palette.empty())
-    png_set_PLTE(png, info, r.palette.data(), int(r.palette.size()));
-  if (!r.alphas.empty())
-    png_set_tRNS(png, info, r.alphas.data(), int(r.alphas.size()), nullptr);
+  if (!r.palette.empty()) png_set_PLTE(png, info, r.palette.data(), int(r.palette.size()));
+  if (!r.alphas.empty()) png_set_tRNS(png, info, r.alphas.data(), int(r.alphas.size()), nullptr);
   if (r.transparentGrey >= 0) {
     png_color_16 grey{};
     grey.gray = png_uint_16(r.transparentGrey);
@@ -173,19 +171,43 @@ TEST_F(ImagingTest, JpegColourSpacesArriveAsRgb) {
     return r;
   };
   const Case cases[] = {
-      {"colour", recipe(JCS_RGB, JCS_YCbCr, true, false), {200, 30, 40}, {20, 60, 220},
-       {200, 30, 40}, {20, 60, 220}},
-      {"progressive", recipe(JCS_RGB, JCS_YCbCr, true, true), {200, 30, 40}, {20, 60, 220},
-       {200, 30, 40}, {20, 60, 220}},
-      {"grey", recipe(JCS_GRAYSCALE, JCS_GRAYSCALE, true, false), {40}, {210},
-       {40, 40, 40}, {210, 210, 210}},
+      {"colour",
+       recipe(JCS_RGB, JCS_YCbCr, true, false),
+       {200, 30, 40},
+       {20, 60, 220},
+       {200, 30, 40},
+       {20, 60, 220}},
+      {"progressive",
+       recipe(JCS_RGB, JCS_YCbCr, true, true),
+       {200, 30, 40},
+       {20, 60, 220},
+       {200, 30, 40},
+       {20, 60, 220}},
+      {"grey",
+       recipe(JCS_GRAYSCALE, JCS_GRAYSCALE, true, false),
+       {40},
+       {210},
+       {40, 40, 40},
+       {210, 210, 210}},
       // Adobe files hold 255 - ink: full magenta and yellow, no cyan or black, is red.
-      {"Adobe CMYK", recipe(JCS_CMYK, JCS_CMYK, true, false), {255, 0, 0, 255},
-       {255, 255, 255, 128}, {255, 0, 0}, {128, 128, 128}},
-      {"Adobe YCCK", recipe(JCS_CMYK, JCS_YCCK, true, false), {255, 0, 0, 255},
-       {255, 255, 255, 128}, {255, 0, 0}, {128, 128, 128}},
-      {"plain CMYK", recipe(JCS_CMYK, JCS_CMYK, false, false), {0, 255, 255, 0},
-       {0, 0, 0, 127}, {255, 0, 0}, {128, 128, 128}},
+      {"Adobe CMYK",
+       recipe(JCS_CMYK, JCS_CMYK, true, false),
+       {255, 0, 0, 255},
+       {255, 255, 255, 128},
+       {255, 0, 0},
+       {128, 128, 128}},
+      {"Adobe YCCK",
+       recipe(JCS_CMYK, JCS_YCCK, true, false),
+       {255, 0, 0, 255},
+       {255, 255, 255, 128},
+       {255, 0, 0},
+       {128, 128, 128}},
+      {"plain CMYK",
+       recipe(JCS_CMYK, JCS_CMYK, false, false),
+       {0, 255, 255, 0},
+       {0, 0, 0, 127},
+       {255, 0, 0},
+       {128, 128, 128}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,15 +253,19 @@ TEST_F(ImagingTest, PngKindsExpandToRgbWithAlphaOnlyWhenTransparent) {
   greyAlpha.width = 2;
   PngRecipe deep = png(PNG_COLOR_TYPE_RGB, 16, {{0x12, 0xFF, 0xAB, 0x01, 0x00, 0x80}});
   deep.width = 1;
-  PngRecipe deepAlpha = png(PNG_COLOR_TYPE_RGB_ALPHA, 16,
-                            {{0xFF, 0x00, 0x00, 0xFF, 0x7F, 0xFF, 0x80, 0x00}});
+  PngRecipe deepAlpha =
+      png(PNG_COLOR_TYPE_RGB_ALPHA, 16, {{0xFF, 0x00, 0x00, 0xFF, 0x7F, 0xFF, 0x80, 0x00}});
   deepAlpha.width = 1;
   const Case cases[] = {
       {"palette", palette, 3, {{10, 20, 30}, {200, 100, 0}, {200, 100, 0}}},
-      {"palette 4-bit with tRNS", paletteAlpha, 4,
+      {"palette 4-bit with tRNS",
+       paletteAlpha,
+       4,
        {{10, 20, 30, 0}, {200, 100, 0, 128}, {1, 2, 3, 255}}},
       {"grey", grey, 3, {{0, 0, 0}, {77, 77, 77}, {255, 255, 255}}},
-      {"grey 2-bit with tRNS", grey2, 4,
+      {"grey 2-bit with tRNS",
+       grey2,
+       4,
        {{0, 0, 0, 255}, {85, 85, 85, 0}, {170, 170, 170, 255}, {255, 255, 255, 255}}},
       {"grey with alpha", greyAlpha, 4, {{50, 50, 50, 0}, {60, 60, 60, 255}}},
       {"16-bit", deep, 3, {{0x12, 0xAB, 0x00}}},
@@ -472,18 +498,21 @@ TEST(AreaAverage, KnownMeans) {
   };
   const Case cases[] = {
       {"4x4 to 2x2 block means",
-       GreyPicture(4, 4, {0, 40, 100, 100,  //
-                          80, 120, 100, 100,
-                          10, 10, 255, 255,
-                          30, 30, 255, 253}),
-       2, 2, {60, 100, 20, 255}},  // 254.5 rounds up
+       GreyPicture(4, 4,
+                   {0, 40, 100, 100,  //
+                    80, 120, 100, 100, 10, 10, 255, 255, 30, 30, 255, 253}),
+       2,
+       2,
+       {60, 100, 20, 255}},  // 254.5 rounds up
       {"3 to 2 across: 2/3 + 1/3 shares", GreyPicture(3, 1, {0, 90, 180}), 2, 1, {30, 150}},
       {"3 to 2 down", GreyPicture(1, 3, {0, 90, 180}), 1, 2, {30, 150}},
-      {"5 to 2 across: 2/5 2/5 1/5 shares", GreyPicture(5, 1, {0, 50, 100, 150, 200}), 2, 1,
+      {"5 to 2 across: 2/5 2/5 1/5 shares",
+       GreyPicture(5, 1, {0, 50, 100, 150, 200}),
+       2,
+       1,
        {40, 160}},
       {"2 to 4 across repeats", GreyPicture(2, 1, {10, 50}), 4, 1, {10, 10, 50, 50}},
-      {"2 to 3 across: middle takes half of each", GreyPicture(2, 1, {10, 50}), 3, 1,
-       {10, 30, 50}},
+      {"2 to 3 across: middle takes half of each", GreyPicture(2, 1, {10, 50}), 3, 1, {10, 30, 50}},
       {"1x1 to 2x3 fills", GreyPicture(1, 1, {77}), 2, 3, {77, 77, 77, 77, 77, 77}},
       {"same size keeps", GreyPicture(2, 1, {3, 250}), 2, 1, {3, 250}},
       {"to one pixel is the mean", GreyPicture(3, 2, {0, 10, 20, 30, 40, 50}), 1, 1, {25}},
@@ -558,7 +587,8 @@ TEST(AreaAverage, MatchesTheOverlapMeanForOddSizes) {
   };
   for (const Case& c : cases)
     for (auto [w, h] : c.sizes) {
-      SCOPED_TRACE(std::to_string(c.in.width) + " to " + std::to_string(w) + "x" + std::to_string(h));
+      SCOPED_TRACE(std::to_string(c.in.width) + " to " + std::to_string(w) + "x" +
+                   std::to_string(h));
       Picture out = AreaAverage(c.in, w, h);
       Bytes want = ReferenceAverage(c.in, w, h);
       ASSERT_EQ(out.pixels.size(), want.size());
@@ -569,8 +599,8 @@ TEST(AreaAverage, MatchesTheOverlapMeanForOddSizes) {
 
 TEST_F(ImagingTest, ScalingReplacesThePictureAndLeavesTheOldOneAlone) {
   ASSERT_TRUE(Load("a.png", MakeShadedPng(4, 2, false, [](int x, int) {
-    return Bytes{uint8_t(x < 2 ? 0 : 200), 0, 0};
-  })));
+                     return Bytes{uint8_t(x < 2 ? 0 : 200), 0, 0};
+                   })));
   PictureRef before = PictureHandle();
   ScalePicture(4, 2);
   EXPECT_EQ(PictureHandle(), before);
@@ -639,8 +669,8 @@ SavedJpeg ReadSavedJpeg(const std::string& path) {
 
 TEST_F(ImagingTest, SavedJpegIsBaselineJfifWithHalvedChroma) {
   ASSERT_TRUE(Load("a.png", MakeShadedPng(48, 40, false, [](int x, int y) {
-    return Bytes{uint8_t(x * 5), uint8_t(y * 6), 90};
-  })));
+                     return Bytes{uint8_t(x * 5), uint8_t(y * 6), 90};
+                   })));
   ScalePicture(45, 33);
   // JPEG data whatever the name
   ASSERT_TRUE(WritePictureJpeg(PictureHandle(), dir / "out.png", 9));
@@ -668,10 +698,10 @@ TEST_F(ImagingTest, QualityIsClampedAndScaledByTen) {
 
 TEST_F(ImagingTest, TransparencyIsBlendedOntoWhite) {
   ASSERT_TRUE(Load("a.png", MakeShadedPng(16, 48, true, [](int, int y) {
-    if (y < 16) return Bytes{255, 0, 0, 0};      // invisible red
-    if (y < 32) return Bytes{0, 0, 0, 128};      // half black
-    return Bytes{30, 60, 200, 255};              // opaque blue
-  })));
+                     if (y < 16) return Bytes{255, 0, 0, 0};  // invisible red
+                     if (y < 32) return Bytes{0, 0, 0, 128};  // half black
+                     return Bytes{30, 60, 200, 255};          // opaque blue
+                   })));
   ASSERT_TRUE(WritePictureJpeg(PictureHandle(), dir / "out.jpg", 10));
   SavedJpeg s = ReadSavedJpeg(dir / "out.jpg");
   ASSERT_TRUE(s.read);
@@ -691,8 +721,8 @@ TEST_F(ImagingTest, FailedSavesWriteNothing) {
 
   // Wider than JPEG allows: the encoder fails once the file is already being written.
   ASSERT_TRUE(Load("wide.png", MakeShadedPng(70000, 1, false, [](int, int) {
-    return Bytes{1, 2, 3};
-  })));
+                     return Bytes{1, 2, 3};
+                   })));
   WriteBytes(dir / "old.jpg", "previous contents");
   auto namesBefore = FolderNames(dir.path());
   EXPECT_FALSE(WritePictureJpeg(PictureHandle(), dir / "old.jpg", 9));

@@ -4,18 +4,18 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit_qt.h"
 #include "ui/mainwindow.h"
-#include "tests/support/window.h"
 
 namespace {
 
 struct ControlCase {
   int number;
   const char* qtClass;
-  const char* text;   // caption or text; nullptr where the control has none to check
-  int state;          // -2: not checked
+  const char* text;  // caption or text; nullptr where the control has none to check
+  int state;         // -2: not checked
   QRect geometry;
 };
 
@@ -91,7 +91,8 @@ TEST_F(MainWindowTest, EveryControlStartsAsTheWindowTableSays) {
   EXPECT_EQ(ControlText(PageTextEditor),
             "Welcome to my picture album.]]\r\n\r\nLast modified: 31st February 2010]]"
             "\r\n\r\nBest viewed at 1024 x 768");
-  for (int field : {BackgroundColourField, HeadingColourField, TextColourField, CaptionColourField}) {
+  for (int field :
+       {BackgroundColourField, HeadingColourField, TextColourField, CaptionColourField}) {
     EXPECT_EQ(BackColour(field), 0);
     EXPECT_TRUE(qobject_cast<QLineEdit*>(ControlWidget(field))->isReadOnly());
   }
@@ -108,13 +109,14 @@ TEST_F(MainWindowTest, TabMovesThroughControlsInTheOrderTheyAreMade) {
 // Every control that takes input, in the order they are made; an option group is one stop
 // (arrow keys move within it).
 TEST_F(MainWindowTest, TabVisitsEveryControlThatTakesInputInTheOrderTheyAreMade) {
-  const int order[] = {SaveButton, AbandonButton, SetOrderButton, ProcessButton,
-                       HeadingFontButton, TextFontButton, CaptionFontButton, ThumbnailsCheck,
-                       RenameCheck, CreditLineCheck, NumberedCaptionsCheck, PageTextEditor,
-                       CaptionEditor, PictureList, BackgroundList, NoAdjustOption,
-                       HorizontalOption, PageNameField, BackgroundColourField, PageTitleField, PageHeadingField,
-                       RenamePrefixField, HeadingColourField, TextColourField, CaptionColourField,
-                       SaveButton};
+  const int order[] = {
+      SaveButton,         AbandonButton,     SetOrderButton,        ProcessButton,
+      HeadingFontButton,  TextFontButton,    CaptionFontButton,     ThumbnailsCheck,
+      RenameCheck,        CreditLineCheck,   NumberedCaptionsCheck, PageTextEditor,
+      CaptionEditor,      PictureList,       BackgroundList,        NoAdjustOption,
+      HorizontalOption,   PageNameField,     BackgroundColourField, PageTitleField,
+      PageHeadingField,   RenamePrefixField, HeadingColourField,    TextColourField,
+      CaptionColourField, SaveButton};
   ControlWidget(SaveButton)->setFocus(Qt::TabFocusReason);
   std::vector<int> visited;
   for (size_t i = 0; i < std::size(order); i++) {
@@ -193,13 +195,16 @@ struct SecondaryCase {
   const char* title;
   int opener;
 };
-const SecondaryCase kSecondaryWindows[] = {
-    {"Set order", SetOrderButton}, {"Set colour", TextColourField}, {"Font type", HeadingFontButton}};
+const SecondaryCase kSecondaryWindows[] = {{"Set order", SetOrderButton},
+                                           {"Set colour", TextColourField},
+                                           {"Font type", HeadingFontButton}};
 
 class SecondaryWindowTest : public WindowTest {
  protected:
   void Open(const SecondaryCase& c) {
-    answers.font = [](const std::string&, int) { return FontAnswer{true, "Arial", 12, 400, false}; };
+    answers.font = [](const std::string&, int) {
+      return FontAnswer{true, "Arial", 12, 400, false};
+    };
     Click(c.opener);
     ASSERT_TRUE(Pump());
     ASSERT_TRUE(WindowIsOpen(SecondaryWindow));

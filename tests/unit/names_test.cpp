@@ -7,23 +7,26 @@
 #include "imaging/codecs.h"
 #include "system/files.h"
 #include "system/text.h"
-#include "toolkit/controls.h"
-#include "toolkit/toolkit.h"
-#include "workspace/scan.h"
-#include "workspace/workspace.h"
 #include "tests/support/album.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pages.h"
 #include "tests/support/window.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
+#include "workspace/scan.h"
+#include "workspace/workspace.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-const std::string kHarbour = "\xC3\x86r\xC3\xB8sk\xC3\xB8""bing havn.jpg";  // 19 characters, 22 bytes
-const std::string kTokyo = "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBF\xE3\x83\xAF\xE3\x83\xBC "
-                           "\xE5\xA4\x9C\xE6\x99\xAF.jpg";                  // 東京タワー 夜景.jpg
-const std::string kCafeLatin1 = "caf\xE9.jpg";                             // not UTF-8
+const std::string kHarbour =
+    "\xC3\x86r\xC3\xB8sk\xC3\xB8"
+    "bing havn.jpg";  // 19 characters, 22 bytes
+const std::string kTokyo =
+    "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBF\xE3\x83\xAF\xE3\x83\xBC "
+    "\xE5\xA4\x9C\xE6\x99\xAF.jpg";             // 東京タワー 夜景.jpg
+const std::string kCafeLatin1 = "caf\xE9.jpg";  // not UTF-8
 
 TEST(TextByCharacters, WidthsAndCutsCountCharactersOfUtf8AndBytesOfOtherText) {
   struct Case {
@@ -33,8 +36,12 @@ TEST(TextByCharacters, WidthsAndCutsCountCharactersOfUtf8AndBytesOfOtherText) {
     size_t offsetOf3;
   } cases[] = {
       {"abc.jpg", 7, "abc.jpg ", "jpg", 3},
-      {kHarbour, 19, "\xC3\x86r\xC3\xB8sk\xC3\xB8""bi", "jpg", 5},
-      {kTokyo, 12, "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBF\xE3\x83\xAF\xE3\x83\xBC \xE5\xA4\x9C\xE6\x99\xAF",
+      {kHarbour, 19,
+       "\xC3\x86r\xC3\xB8sk\xC3\xB8"
+       "bi",
+       "jpg", 5},
+      {kTokyo, 12,
+       "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBF\xE3\x83\xAF\xE3\x83\xBC \xE5\xA4\x9C\xE6\x99\xAF",
        "jpg", 9},
       {"\xC3\xA9", 1, "\xC3\xA9       ", "\xC3\xA9", 2},
       // Text that is not UTF-8 is taken byte by byte, as always.
@@ -55,12 +62,17 @@ TEST(TextByCharacters, WidthsAndCutsCountCharactersOfUtf8AndBytesOfOtherText) {
 }
 
 TEST(LetterCase, FoldsTheLettersOfEveryScriptInUtf8AndAsciiLettersOnlyElsewhere) {
-  struct Case { std::string a, b; bool same; } cases[] = {
-      {"\xC3\x89.jpg", "\xC3\xA9.JPG", true},                          // É / é
-      {"\xC3\x86R\xC3\x98", "\xC3\xA6r\xC3\xB8", true},                // ÆRØ / æro
-      {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xB9\xCE\xB1", true},
-      {"\xD0\x9C\xD0\x9E\xD0\xA1\xD0\x9A\xD0\x92\xD0\x90", "\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", true},
-      {"\xC5\xBD", "\xC5\xBE", true},                                  // Ž / ž
+  struct Case {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"\xC3\x89.jpg", "\xC3\xA9.JPG", true},            // É / é
+      {"\xC3\x86R\xC3\x98", "\xC3\xA6r\xC3\xB8", true},  // ÆRØ / æro
+      {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xB9\xCE\xB1",
+       true},
+      {"\xD0\x9C\xD0\x9E\xD0\xA1\xD0\x9A\xD0\x92\xD0\x90",
+       "\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", true},
+      {"\xC5\xBD", "\xC5\xBE", true},  // Ž / ž
       {"\xC3\x89", "E", false},
       {kTokyo, kTokyo, true},
       // Bytes that are not UTF-8 are compared as they are, but for ASCII letters.
@@ -76,9 +88,9 @@ TEST(LetterCase, FoldsTheLettersOfEveryScriptInUtf8AndAsciiLettersOnlyElsewhere)
 
 TEST(FolderListing, WildcardsSortingAndRenamesIgnoreTheCaseOfEveryScript) {
   TempFolder folder;
-  for (const std::string& name : {std::string("1\xC3\xA9t\xC3\xA9.JPG"), std::string("\xC3\x89mile.jpg"),
-                                  std::string("\xC3\xA9mile b.jpg"), std::string("zebra.jpg"),
-                                  std::string("1x.png")})
+  for (const std::string& name :
+       {std::string("1\xC3\xA9t\xC3\xA9.JPG"), std::string("\xC3\x89mile.jpg"),
+        std::string("\xC3\xA9mile b.jpg"), std::string("zebra.jpg"), std::string("1x.png")})
     WriteBytes(folder / name, "x");
   Names names;
   ASSERT_TRUE(ListFolder(folder.path(), "1*.jpg", names));
@@ -102,8 +114,8 @@ TEST_F(NamesTest, NamesOfTwentyCharactersOrFewerGiveTheEntriesTheyAlwaysGave) {
   ScanPictureFolder();
   EXPECT_EQ(Workspace.nameColumnWidth, 20u);
   // Padded to 30 characters: the UTF-8 name takes more bytes, never fewer blanks.
-  EXPECT_EQ(ListItems(PictureList), (Names{twenty + std::string(10, ' '),
-                                           kHarbour + std::string(11, ' ')}));
+  EXPECT_EQ(ListItems(PictureList),
+            (Names{twenty + std::string(10, ' '), kHarbour + std::string(11, ' ')}));
   EXPECT_EQ(MakePictureEntry(twenty, "Sun"), twenty + "Sun");
   EXPECT_EQ(EntryCaption(twenty + "Sun"), "Sun");
   EXPECT_EQ(MakePictureEntry(kHarbour, "Sun"), kHarbour + " Sun");
@@ -112,8 +124,9 @@ TEST_F(NamesTest, NamesOfTwentyCharactersOrFewerGiveTheEntriesTheyAlwaysGave) {
 
 TEST_F(NamesTest, NamesAPageCannotCarryAreNotListed) {
   for (const std::string& name :
-       {std::string("line\nfeed.jpg"), std::string("carriage\rreturn.jpg"), std::string("say \"cheese\".jpg"),
-        std::string("tab\there.jpg"), std::string("next\xC2\x85line.jpg"), std::string("bell\x07.jpg"),
+       {std::string("line\nfeed.jpg"), std::string("carriage\rreturn.jpg"),
+        std::string("say \"cheese\".jpg"), std::string("tab\there.jpg"),
+        std::string("next\xC2\x85line.jpg"), std::string("bell\x07.jpg"),
         std::string("fine one.jpg"), kTokyo})
     WriteBytes(Path(name), "x");
   ScanPictureFolder();
@@ -146,8 +159,12 @@ class PhoneFolderTest : public AlbumTest {
     return lines;
   }
 
-  const Names pictures{"IMG_20240612_183015.jpg", "PXL_20240613_091522843.jpg",
-                       "Screenshot_20240614-101010.png", kHarbour, kTokyo, "my boat.jpg"};
+  const Names pictures{"IMG_20240612_183015.jpg",
+                       "PXL_20240613_091522843.jpg",
+                       "Screenshot_20240614-101010.png",
+                       kHarbour,
+                       kTokyo,
+                       "my boat.jpg"};
 };
 
 TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
@@ -231,10 +248,9 @@ TEST_F(PhoneFolderTest, TheRenamePassRenamesLongAndUtf8NamesWithTheirThumbnails)
   ASSERT_TRUE(StartAlbum(Path(kTokyo)));
   ChooseProcessOptions(true, NoAdjustOption, false);
   PressProcess();
-  EXPECT_EQ(FolderNames(album),
-            (Names{"1pic001.jpg", "1pic002.jpg", "1pic003.jpg", "1pic004.png", "1pic005.jpg",
-                   "1pic006.jpg", "pic001.jpg", "pic002.jpg", "pic003.jpg", "pic004.png",
-                   "pic005.jpg", "pic006.jpg"}));
+  EXPECT_EQ(FolderNames(album), (Names{"1pic001.jpg", "1pic002.jpg", "1pic003.jpg", "1pic004.png",
+                                       "1pic005.jpg", "1pic006.jpg", "pic001.jpg", "pic002.jpg",
+                                       "pic003.jpg", "pic004.png", "pic005.jpg", "pic006.jpg"}));
   EXPECT_EQ(Workspace.nameColumnWidth, 20u);
   EXPECT_EQ(ItemText(PictureList, 0), FitText("pic001.jpg", 30));
 }
@@ -243,15 +259,15 @@ TEST_F(PhoneFolderTest, TheRenamePassRenamesLongAndUtf8NamesWithTheirThumbnails)
 // it reads back as it always did, and saving it again adds only the declaration.
 TEST_F(NamesTest, APageWrittenBeforeReadsBackAndSavesAgainWithOnlyTheDeclarationAdded) {
   using namespace testpages;
-  const std::string old = Head("HYY") + kGridStart + GridCell("01", "a.jpg") + GridCell("02", kHarbour) +
-                          "<TR>\r\n" + CaptionCell("01", "1. Sun") +
+  const std::string old = Head("HYY") + kGridStart + GridCell("01", "a.jpg") +
+                          GridCell("02", kHarbour) + "<TR>\r\n" + CaptionCell("01", "1. Sun") +
                           CaptionCell("02", "2. Fyr \xC3\xB8st") + kEmptyCell + kEmptyCell +
                           "</TR>\r\n" + kSpacer + kTail;
   WriteBytes(Path("album.html"), old);
   WriteBytes(Path("1a.jpg"), "thumbnail");
   ASSERT_TRUE(StartAlbum(Path("album.html")));
-  EXPECT_EQ(ListItems(PictureList), (Names{FitText("a.jpg", 20) + "Sun",
-                                           kHarbour + " Fyr \xC3\xB8st"}));
+  EXPECT_EQ(ListItems(PictureList),
+            (Names{FitText("a.jpg", 20) + "Sun", kHarbour + " Fyr \xC3\xB8st"}));
   answers.messages.clear();
   Click(SaveButton);
   ASSERT_TRUE(Pump());

@@ -8,13 +8,13 @@
 #include <sstream>
 
 #include "system/text.h"
+#include "tests/support/album.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
-#include "tests/support/album.h"
-#include "tests/support/fixtures.h"
-#include "tests/support/window.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ class PageBrowserTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     chromium = FindChromium();
-    if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (tools/install-deps.sh installs it)";
+    if (chromium.empty())
+      GTEST_SKIP() << "chromium is not installed (tools/install-deps.sh installs it)";
     UseAlbumFolder(album.path());
     MakeFolder(album / "library");
     ASSERT_TRUE(MakeJpeg(album / "library/sky.jpg", 64, 64, 220));
@@ -92,12 +93,15 @@ class PageBrowserTest : public WindowTest {
     WriteBytes(album / "check.html", ReadBytes(album / page) + kCheckScript);
     TempFolder profile;
     std::string out = profile / "dom.txt";
-    std::string command = "timeout 120 '" + chromium +
-                          "' --headless --no-sandbox --disable-gpu --no-first-run"
-                          " --disable-background-networking --disable-component-update --disable-sync"
-                          " --user-data-dir='" + profile.path() + "user'"
-                          " --virtual-time-budget=5000 --dump-dom 'file://" + album.path() +
-                          "check.html' >'" + out + "' 2>'" + profile.path() + "errors.txt'";
+    std::string command =
+        "timeout 120 '" + chromium +
+        "' --headless --no-sandbox --disable-gpu --no-first-run"
+        " --disable-background-networking --disable-component-update --disable-sync"
+        " --user-data-dir='" +
+        profile.path() +
+        "user'"
+        " --virtual-time-budget=5000 --dump-dom 'file://" +
+        album.path() + "check.html' >'" + out + "' 2>'" + profile.path() + "errors.txt'";
     int status = std::system(command.c_str());
     std::string dom = ReadBytes(out);
     size_t from = dom.find("<pre id=\"check\">");
@@ -111,9 +115,13 @@ class PageBrowserTest : public WindowTest {
     std::istringstream in(dom.substr(from + 16, to - from - 16));
     // The dump serialises the findings as HTML text: undo its escapes.
     for (std::string line; std::getline(in, line);) {
-      for (const auto& [escape, character] : {std::pair<std::string, std::string>{"&nbsp;", "\xC2\xA0"},
-                                              {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
-        for (size_t at; (at = line.find(escape)) != std::string::npos;) line.replace(at, escape.size(), character);
+      for (const auto& [escape, character] :
+           {std::pair<std::string, std::string>{"&nbsp;", "\xC2\xA0"},
+            {"&lt;", "<"},
+            {"&gt;", ">"},
+            {"&amp;", "&"}})
+        for (size_t at; (at = line.find(escape)) != std::string::npos;)
+          line.replace(at, escape.size(), character);
       lines.push_back(line);
     }
     return lines;
@@ -126,7 +134,8 @@ class PageBrowserTest : public WindowTest {
     found = OpenInBrowser(page);
     std::vector<std::string> files;
     for (const std::string& line : found)
-      if (line.rfind("TEXT ", 0) != 0 && line.rfind("TITLE ", 0) != 0 && line.rfind("CHARSET ", 0) != 0)
+      if (line.rfind("TEXT ", 0) != 0 && line.rfind("TITLE ", 0) != 0 &&
+          line.rfind("CHARSET ", 0) != 0)
         files.push_back(line);
     std::set<std::string> expected{"BACKGROUND ok"};
     for (const std::string& name : pictures) {
@@ -145,7 +154,8 @@ class PageBrowserTest : public WindowTest {
   }
 
   ::testing::AssertionResult Found(const std::string& line) const {
-    if (std::find(found.begin(), found.end(), line) != found.end()) return ::testing::AssertionSuccess();
+    if (std::find(found.begin(), found.end(), line) != found.end())
+      return ::testing::AssertionSuccess();
     std::string all;
     for (const std::string& f : found) all += "\n  " + f;
     return ::testing::AssertionFailure() << "the browser found:" << all;
@@ -163,10 +173,14 @@ class PageBrowserTest : public WindowTest {
 class Utf8PageBrowserTest : public PageBrowserTest {
  protected:
   Utf8PageBrowserTest() {
-    pictures = {"IMG_20240612_183015.jpg", "PXL_20240613_091522843.jpg",
-                "Screenshot_20240614-101010.png", "\xC3\x86r\xC3\xB8sk\xC3\xB8""bing havn.jpg",
-                "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBF\xE3\x83\xAF\xE3\x83\xBC \xE5\xA4\x9C\xE6\x99\xAF.jpg",
-                "caf\xC3\xA9 (2).jpg"};
+    pictures = {
+        "IMG_20240612_183015.jpg",
+        "PXL_20240613_091522843.jpg",
+        "Screenshot_20240614-101010.png",
+        "\xC3\x86r\xC3\xB8sk\xC3\xB8"
+        "bing havn.jpg",
+        "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBF\xE3\x83\xAF\xE3\x83\xBC \xE5\xA4\x9C\xE6\x99\xAF.jpg",
+        "caf\xC3\xA9 (2).jpg"};
   }
 };
 
@@ -182,8 +196,13 @@ TEST_F(PageBrowserTest, OnePicturePerRowShowsEveryThumbnailLinkedToItsPicture) {
 }
 
 TEST_F(Utf8PageBrowserTest, UnicodeNamesAndTextsShowAsTypedWithEveryThumbnailLinked) {
-  const std::string title = "Sommer p\xC3\xA5 \xC3\x86r\xC3\xB8", heading = "\xE5\xA4\x8F\xE4\xBC\x91\xE3\x81\xBF";
-  const std::string text = "Gr\xC3\xBC\xC3\x9F""e\xC2\xA0""aus K\xC3\xB8""benhavn";
+  const std::string title = "Sommer p\xC3\xA5 \xC3\x86r\xC3\xB8",
+                    heading = "\xE5\xA4\x8F\xE4\xBC\x91\xE3\x81\xBF";
+  const std::string text =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e\xC2\xA0"
+      "aus K\xC3\xB8"
+      "benhavn";
   SetControlText(PageTitleField, title);
   SetControlText(PageHeadingField, heading);
   SetControlText(PageTextEditor, text);

@@ -8,13 +8,13 @@
 #include "app/startup.h"
 #include "page/reader.h"
 #include "system/files.h"
+#include "tests/support/album.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
-#include "tests/support/album.h"
-#include "tests/support/fixtures.h"
-#include "tests/support/window.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ const char* const kWriterLines[] = {
     "<TITLE>Picture page</TITLE>",
     "body {background-color:#0A0B0C}",
     "body {background-image:url('sky.jpg')}",
-    "H1 {font-family: Arial,sans-serif; font-size: 30pt; color: #000000; font-style: italic; font-weight: bold;}",
+    "H1 {font-family: Arial,sans-serif; font-size: 30pt; color: #000000; font-style: italic; "
+    "font-weight: bold;}",
     "H2 {font-family: Arial,sans-serif; font-size: 14pt; color: #000000;}",
     "P  {font-family: Arial,sans-serif; font-size: 10pt; color: #000000;}",
     "<!--A-HYY-->",
@@ -108,7 +109,7 @@ TEST_F(HostilePageTest, ALineWithoutWhatItsRuleLooksForGivesEmptyOrPartialValues
          EXPECT_EQ(ControlState(BackgroundList), -1);
          EXPECT_EQ(Workspace.backgroundCopyPath, "");
        }},
-      {"body {background-color",   // no "#": the line's first six characters
+      {"body {background-color",  // no "#": the line's first six characters
        [] {
          EXPECT_EQ(ControlText(BackgroundColourField), " {dybo");
          EXPECT_EQ(BackColour(BackgroundColourField), 0);
@@ -118,7 +119,7 @@ TEST_F(HostilePageTest, ALineWithoutWhatItsRuleLooksForGivesEmptyOrPartialValues
          EXPECT_EQ(ControlText(BackgroundColourField), "1212");
          EXPECT_EQ(BackColour(BackgroundColourField), 0x1212);
        }},
-      {"body {background-image:url('sky.jpg\r\n')}",   // the end is on the next line
+      {"body {background-image:url('sky.jpg\r\n')}",  // the end is on the next line
        [&] {
          EXPECT_EQ(ControlState(BackgroundList), -1);
          EXPECT_EQ(Workspace.backgroundCopyPath, "");
@@ -145,7 +146,7 @@ TEST_F(HostilePageTest, ALineWithoutWhatItsRuleLooksForGivesEmptyOrPartialValues
       {"<!--E-", [] { EXPECT_EQ(ControlText(PageTextEditor), ""); }},
       {"<!---I\r\n<!---Ihref\r\n<!---I01--><A HREF=\"a.jpg\">\r\n<!---I01--><A href=",
        [] { EXPECT_EQ(CountItems(PictureList), 0); }},
-      {"<!---I01--><A href=\"a.jpg\r\n\">",   // a name runs to the end of its line only
+      {"<!---I01--><A href=\"a.jpg\r\n\">",  // a name runs to the end of its line only
        [] { EXPECT_EQ(ListItems(PictureList), std::vector<std::string>{"a.jpg"}); }},
       {"<!---I01--><A href=\"a.jpg\">\r\n<!---T\r\n<!---T01\r\n<!---T01--><P",
        [] { EXPECT_EQ(EntryFileName(ItemText(PictureList, 0)), "a.jpg"); }},
@@ -169,16 +170,27 @@ TEST_F(HostilePageTest, MegabyteLinesAreReadWhole) {
   std::string breaks;
   for (int i = 0; i < 4000; i++) breaks += "<BR>" + std::string(1000, 'y');
   auto start = std::chrono::steady_clock::now();
-  Read("<TITLE>" + big + "</TITLE>\r\n"
-       "<!--D--><H1>" + big + "</H1>\r\n"
-       "<!--E--><H2>" + breaks + "\r\n"
-       "H1 {font-family: " + big + "; font-size: 1pt; color: #FF0000;}\r\n"
-       "body {background-image:url('" + big + "')}\r\n"
+  Read("<TITLE>" + big +
+       "</TITLE>\r\n"
+       "<!--D--><H1>" +
+       big +
+       "</H1>\r\n"
+       "<!--E--><H2>" +
+       breaks +
+       "\r\n"
+       "H1 {font-family: " +
+       big +
+       "; font-size: 1pt; color: #FF0000;}\r\n"
+       "body {background-image:url('" +
+       big +
+       "')}\r\n"
        "<!--A-HYN-->\r\n"
        "<!---I01--><A href=\"a.jpg\">\r\n"
-       "<!---T01--><P>" + listBig + "</P>\r\n" +
-       big + "\r\n"
-       "<!--Z-" + big);
+       "<!---T01--><P>" +
+       listBig + "</P>\r\n" + big +
+       "\r\n"
+       "<!--Z-" +
+       big);
   // A field may hold less than the line, never anything from another line.
   std::string title = ControlText(PageTitleField);
   EXPECT_TRUE(!title.empty() && title.size() <= big.size() && AllOf(title, 'x')) << title.size();
@@ -227,8 +239,8 @@ TEST_F(HostilePageTest, BinaryJunkIsReadWithoutHarm) {
   std::string every;
   for (int b = 0; b < 256; b++) every += static_cast<char>(b);
   for (const char* m : kMarkers) {
-    std::string page = std::string(m) + every + "\r\n" + m + "01--><A href=\"" + every + "\"\r\n" + m +
-                       "01--><P>" + every + "</P>";
+    std::string page = std::string(m) + every + "\r\n" + m + "01--><A href=\"" + every + "\"\r\n" +
+                       m + "01--><P>" + every + "</P>";
     ReadAgain(page);
   }
   for (const std::string& item : ListItems(PictureList))
@@ -239,8 +251,9 @@ TEST_F(HostilePageTest, APageOfMoreThanSixtyFourMegabytesIsNoAlbumPage) {
   Read("<TITLE>Big</TITLE>\r\n<!---I01--><A href=\"a.jpg\">\r\n" + std::string(64 << 20, '\n'));
   EXPECT_EQ(CountItems(PictureList), 0);
   EXPECT_EQ(ControlText(PageTitleField), "Picture page");
-  EXPECT_EQ(answers.messages, std::vector<std::string>{
-      "The page " + album / "page.html" + " is larger than 64 MB, so it is not an album page."});
+  EXPECT_EQ(answers.messages,
+            std::vector<std::string>{"The page " + album / "page.html" +
+                                     " is larger than 64 MB, so it is not an album page."});
 }
 
 TEST_F(HostilePageTest, LargePagesAreReadInMemoryOfASmallMultipleOfTheirSize) {
@@ -251,12 +264,14 @@ TEST_F(HostilePageTest, LargePagesAreReadInMemoryOfASmallMultipleOfTheirSize) {
   std::string picture = "<!---I01--><A href=\"a.jpg\">\r\n";
   const std::pair<const char*, std::function<std::string()>> pages[] = {
       {"line feeds", [&] { return std::string(size, '\n'); }},
-      {"one line of breaks", [&] {
+      {"one line of breaks",
+       [&] {
          std::string t = "<!--E--><H2>";
          while (t.size() < size) t += "<BR>";
          return t;
        }},
-      {"picture lines", [&] {
+      {"picture lines",
+       [&] {
          std::string t;
          while (t.size() < size) t += picture;
          return t;

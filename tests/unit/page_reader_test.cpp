@@ -5,14 +5,14 @@
 #include "app/startup.h"
 #include "page/reader.h"
 #include "system/files.h"
-#include "toolkit/controls.h"
-#include "toolkit/toolkit.h"
-#include "workspace/scan.h"
-#include "workspace/workspace.h"
 #include "tests/support/album.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pages.h"
 #include "tests/support/window.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit.h"
+#include "workspace/scan.h"
+#include "workspace/workspace.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ TEST(ReadStyleLine, FontSpecificationAndColourOfAStyleLine) {
     const char* colour;
     int value;
   } cases[] = {
-      {"H1 {font-family: Arial,sans-serif; font-size: 30pt; color: #000000; font-style: italic; font-weight: bold;}",
+      {"H1 {font-family: Arial,sans-serif; font-size: 30pt; color: #000000; font-style: italic; "
+       "font-weight: bold;}",
        " Arial,sans-serif/30/ Bold Italic", "000000", 0},
       {"P  {font-family: Times New Roman,serif; font-size: 12pt; color: #FF0000;}",
        " Times New Roman,serif/12/", "0000FF", 255},
@@ -57,8 +58,8 @@ std::map<int, std::string> Snapshot() {
   std::map<int, std::string> s;
   for (int c = 0; c <= 54; c++) {
     if (!ControlExists(c)) continue;
-    s[c] = ControlText(c) + "|" + std::to_string(ControlState(c)) + "|" + std::to_string(BackColour(c)) +
-           "|" + std::to_string(ShownPicture(c) != nullptr);
+    s[c] = ControlText(c) + "|" + std::to_string(ControlState(c)) + "|" +
+           std::to_string(BackColour(c)) + "|" + std::to_string(ShownPicture(c) != nullptr);
     for (const std::string& item : ListItems(c)) s[c] += "|" + item;
   }
   return s;
@@ -130,12 +131,13 @@ TEST_F(PageReaderTest, APageSavedWithStartUpValuesComesBackAndSavesAgain) {
   EXPECT_EQ(ControlText(HeadingFontButton), " Arial,sans-serif/30/ Bold Italic");
   EXPECT_EQ(ControlText(TextFontButton), " Arial,sans-serif/14/");
   EXPECT_EQ(ControlText(CaptionFontButton), " Arial,sans-serif/10/");
-  for (int field : {BackgroundColourField, HeadingColourField, TextColourField, CaptionColourField}) {
+  for (int field :
+       {BackgroundColourField, HeadingColourField, TextColourField, CaptionColourField}) {
     EXPECT_EQ(ControlText(field), "000000") << field;
     EXPECT_EQ(BackColour(field), 0) << field;
   }
-  EXPECT_EQ(ListItems(PictureList), (std::vector<std::string>{"a.jpg               Sun",
-                                                               "b.jpg               Sea"}));
+  EXPECT_EQ(ListItems(PictureList),
+            (std::vector<std::string>{"a.jpg               Sun", "b.jpg               Sea"}));
   EXPECT_EQ(ControlText(PageTextEditor),
             "Welcome to my picture album.]\r\n"
             "]\r\n"
@@ -197,9 +199,10 @@ TEST_F(PageReaderTest, EverySettingOfThePageComesBack) {
     EXPECT_EQ(BackColour(c.field), c.value);
   }
   // Unnumbered captions start at column 15, so a "." in them is kept.
-  EXPECT_EQ(ListItems(PictureList), (std::vector<std::string>{MakePictureEntry("a.jpg", "Dr. No"),
-                                                               MakePictureEntry("b.jpg", "Sun<BR>set"),
-                                                               MakePictureEntry("c.jpg", "")}));
+  EXPECT_EQ(ListItems(PictureList),
+            (std::vector<std::string>{MakePictureEntry("a.jpg", "Dr. No"),
+                                      MakePictureEntry("b.jpg", "Sun<BR>set"),
+                                      MakePictureEntry("c.jpg", "")}));
   EXPECT_EQ(ControlText(CaptionEditor), "Dr. No");
   ClickItem(PictureList, 1);
   ASSERT_TRUE(Pump());
@@ -268,42 +271,58 @@ TEST_F(PageReaderTest, PartsOfAHandWrittenPage) {
   struct Case {
     const char* name;
     std::string page;
-    std::map<int, std::string> texts;   // control texts after reading
+    std::map<int, std::string> texts;  // control texts after reading
     std::vector<std::string> entries;
-    std::string copyName;               // background copy path less the album folder; "-" none
+    std::string copyName;  // background copy path less the album folder; "-" none
   } cases[] = {
       {"a background named in another case selects the library picture",
        "body {background-image:url('SKY.JPG')}\r\n",
-       {{BackgroundList, "sky.jpg"}, {BackgroundColourField, "-"}}, {}, "SKY.JPG"},
+       {{BackgroundList, "sky.jpg"}, {BackgroundColourField, "-"}},
+       {},
+       "SKY.JPG"},
       {"a background the library lacks selects nothing but is remembered",
        "body {background-image:url(' gone.jpg ')}\r\n",
-       {{BackgroundList, ""}, {BackgroundColourField, "-"}}, {}, " gone.jpg "},
+       {{BackgroundList, ""}, {BackgroundColourField, "-"}},
+       {},
+       " gone.jpg "},
       {"a picture named with -color is a picture",
        "body {background-image:url('sky-color.jpg')}\r\n",
-       {{BackgroundList, "sky-color.jpg"}, {BackgroundColourField, "-"}}, {}, "sky-color.jpg"},
+       {{BackgroundList, "sky-color.jpg"}, {BackgroundColourField, "-"}},
+       {},
+       "sky-color.jpg"},
       {"a colour after a picture replaces it in the field",
        "body {background-image:url('sky.jpg')}\r\nbody {background-color:#FF0000}\r\n",
-       {{BackgroundColourField, "0000FF"}}, {}, "sky.jpg"},
+       {{BackgroundColourField, "0000FF"}},
+       {},
+       "sky.jpg"},
       {"settings VNN: captions from column 15",
-       "<!--A-VNN-->\r\n<!---I01--><A href=\"a.jpg\">\r\n<!---T01--><P>1. Sun</P>\r\n", {},
-       {MakePictureEntry("a.jpg", "1. Sun")}, "-"},
+       "<!--A-VNN-->\r\n<!---I01--><A href=\"a.jpg\">\r\n<!---T01--><P>1. Sun</P>\r\n",
+       {},
+       {MakePictureEntry("a.jpg", "1. Sun")},
+       "-"},
       {"no settings comment: numbered, captions after the first dot",
-       "<!---I01--><A href=\"a.jpg\">\r\n<!---T01--><P>1. Sun. Set </P>\r\n", {},
-       {MakePictureEntry("a.jpg", "Sun. Set")}, "-"},
+       "<!---I01--><A href=\"a.jpg\">\r\n<!---T01--><P>1. Sun. Set </P>\r\n",
+       {},
+       {MakePictureEntry("a.jpg", "Sun. Set")},
+       "-"},
       {"later lines override, picture lines add",
        "<TITLE>One</TITLE>\r\n<TITLE>Two</TITLE>\r\n<!---I01--><A href=\"a.jpg\">\r\n"
        "<!---I02--><A href=\"a.jpg\">\r\n<!---T01--><P>1. x</P>\r\n<!---T01--><P>1. y</P>\r\n",
        {{PageTitleField, "Two"}},
-       {MakePictureEntry("a.jpg", "y"), "a.jpg"}, "-"},
+       {MakePictureEntry("a.jpg", "y"), "a.jpg"},
+       "-"},
       {"a heading keeps its blanks, the page text loses them",
        "<!--D--><H1>  Big  </H1>\r\n<!--E--><H2>  A<br>B  \r\n",
-       {{PageHeadingField, "  Big  "}, {PageTextEditor, "A]\r\nB"}}, {}, "-"},
-      {"a title without an end tag is empty",
-       "<TITLE>Open\r\n", {{PageTitleField, ""}}, {}, "-"},
+       {{PageHeadingField, "  Big  "}, {PageTextEditor, "A]\r\nB"}},
+       {},
+       "-"},
+      {"a title without an end tag is empty", "<TITLE>Open\r\n", {{PageTitleField, ""}}, {}, "-"},
       {"line ends of every kind, and none at the end",
        "<TITLE>A</TITLE>\r<!---I01--><A href=\"a.jpg\">\n<!--A-HYN-->\n\r"
        "<!---T01--><P>Sun</P>\r\n<!--D--><H1>H</H1>",
-       {{PageTitleField, "A"}, {PageHeadingField, "H"}}, {MakePictureEntry("a.jpg", "Sun")}, "-"},
+       {{PageTitleField, "A"}, {PageHeadingField, "H"}},
+       {MakePictureEntry("a.jpg", "Sun")},
+       "-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -389,8 +408,9 @@ TEST_F(PageReaderTest, CaptionIndexesThatNameNoEntryAreIgnored) {
       "<!---T--><P>none</P>\r\n"
       "<!---T2--><P>one digit</P>\r\n"
       "<!---T001--><P>three digits</P>\r\n");
-  EXPECT_EQ(ListItems(PictureList), (std::vector<std::string>{MakePictureEntry("a.jpg", "three digits"),
-                                                               MakePictureEntry("b.jpg", "one digit")}));
+  EXPECT_EQ(ListItems(PictureList),
+            (std::vector<std::string>{MakePictureEntry("a.jpg", "three digits"),
+                                      MakePictureEntry("b.jpg", "one digit")}));
 }
 
 TEST_F(PageReaderTest, ABlankBeforeOneDigitIsATwoCharacterIndex) {
@@ -410,8 +430,10 @@ TEST_F(PageReaderTest, ABlankBeforeOneDigitIsATwoCharacterIndex) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    ReadText(std::string("<!--A-") + c.settings + "-->\r\n<!---I01--><A href=\"a.jpg\">\r\n"
-             "<!---I02--><A href=\"b.jpg\">\r\n" + c.caption + "\r\n");
+    ReadText(std::string("<!--A-") + c.settings +
+             "-->\r\n<!---I01--><A href=\"a.jpg\">\r\n"
+             "<!---I02--><A href=\"b.jpg\">\r\n" +
+             c.caption + "\r\n");
     EXPECT_EQ(ListItems(PictureList), c.entries);
   }
 }
@@ -437,7 +459,7 @@ TEST_F(PageReaderTest, NamesThatAreNotBareFileNamesAreNotTaken) {
       "<!---T10--><P>B</P>\r\n");
   // Each caption stays with its own picture line; those of lines not taken are dropped.
   EXPECT_EQ(ListItems(PictureList), (std::vector<std::string>{MakePictureEntry("a.jpg", "A"),
-                                                               MakePictureEntry("b.jpg", "B")}));
+                                                              MakePictureEntry("b.jpg", "B")}));
 
   for (const char* url : {"../victim.jpg", "sub/x.jpg", "", "..", "/etc/passwd"}) {
     SCOPED_TRACE(url);

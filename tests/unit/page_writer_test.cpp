@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "system/files.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/pages.h"
+#include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/toolkit_qt.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
-#include "tests/support/fixtures.h"
-#include "tests/support/pages.h"
-#include "tests/support/window.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ class PageWriterTest : public WindowTest {
   }
 
   void List(const std::vector<std::pair<std::string, std::string>>& entries) {
-    for (const auto& [name, caption] : entries) AddItem(PictureList, -1, MakePictureEntry(name, caption));
+    for (const auto& [name, caption] : entries)
+      AddItem(PictureList, -1, MakePictureEntry(name, caption));
   }
 
   // Save through the button, as the user does it; the page's bytes.
@@ -58,7 +59,8 @@ TEST_F(PageWriterTest, OnePictureInTheGridOnTheFirstSaveOfARun) {
       "<!--A-HYY-->\r\n"
       "<TITLE>Picture page</TITLE>\r\n"
       "<STYLE type=\"text/css\">\r\n"
-      "H1 {font-family: Arial,sans-serif; font-size: 30pt; color: #000000; font-style: italic; font-weight: bold;}\r\n"
+      "H1 {font-family: Arial,sans-serif; font-size: 30pt; color: #000000; font-style: italic; "
+      "font-weight: bold;}\r\n"
       "H2 {font-family: Arial,sans-serif; font-size: 14pt; color: #000000;}\r\n"
       "P  {font-family: Arial,sans-serif; font-size: 10pt; color: #000000;}\r\n"
       "H3 {font-family: Arial, sans-serif; font-size: 9; color: #000000}\r\n"
@@ -66,14 +68,16 @@ TEST_F(PageWriterTest, OnePictureInTheGridOnTheFirstSaveOfARun) {
       "</STYLE>\r\n"
       "</HEAD>\r\n"
       "<!--D--><H1>My pictures!</H1>\r\n"
-      "<!--E--><H2>Welcome to my picture album.<BR><BR>  Last modified: 31st February 2010<BR><BR>  Best viewed at 1024 x 768\r\n"
+      "<!--E--><H2>Welcome to my picture album.<BR><BR>  Last modified: 31st February 2010<BR><BR> "
+      " Best viewed at 1024 x 768\r\n"
       "<BR><BR>\r\n"
       "Click on an image for a larger view.</H2>\r\n"
       "<BR><BR>\r\n"
       "<TABLE WIDTH=200 CELLSPACING=20 BORDER=0>\r\n"
       "<TR>\r\n"
       "<TD>\r\n"
-      "<!---I01--><A href=\"pic001.jpg\" TARGET=\"_blank\"><IMG SRC=\"1pic001.jpg\" HEIGHT=120 BORDER=0></A>\r\n"
+      "<!---I01--><A href=\"pic001.jpg\" TARGET=\"_blank\"><IMG SRC=\"1pic001.jpg\" HEIGHT=120 "
+      "BORDER=0></A>\r\n"
       "</TD>\r\n"
       "<TR>\r\n"
       "<TD>\r\n"
@@ -107,8 +111,8 @@ TEST_F(PageWriterTest, OnePictureInTheGridOnTheFirstSaveOfARun) {
 TEST_F(PageWriterTest, ASecondSaveOfTheRunWritesOnlyTheFilledCaptionCell) {
   List({{"pic001.jpg", ""}});
   Save();
-  EXPECT_EQ(Save(), Head() + kGridStart + GridCell("01", "pic001.jpg") +
-                        "<TR>\r\n" + CaptionCell("01", "1. ") + "</TR>\r\n" + kSpacer + kTail);
+  EXPECT_EQ(Save(), Head() + kGridStart + GridCell("01", "pic001.jpg") + "<TR>\r\n" +
+                        CaptionCell("01", "1. ") + "</TR>\r\n" + kSpacer + kTail);
   EXPECT_EQ(answers.messages, std::vector<std::string>{DoneMessage()});
 }
 
@@ -148,7 +152,8 @@ TEST_F(PageWriterTest, OnePicturePerRowWithoutNumbersOrCredit) {
       "<TABLE CELLSPACING=00 CELLPADDING=20 BORDER=0>\r\n"
       "<TR>\r\n"
       "<TD>\r\n"
-      "<!---I01--><A href=\"a.jpg\" TARGET=\"_blank\"><IMG SRC=\"1a.jpg\" HEIGHT=150 BORDER=0></A>\r\n"
+      "<!---I01--><A href=\"a.jpg\" TARGET=\"_blank\"><IMG SRC=\"1a.jpg\" HEIGHT=150 "
+      "BORDER=0></A>\r\n"
       "</TD>\r\n"
       "<TD>\r\n"
       "<!---T01--><P>Sun</P>\r\n"
@@ -156,7 +161,8 @@ TEST_F(PageWriterTest, OnePicturePerRowWithoutNumbersOrCredit) {
       "</TR>\r\n"
       "<TR>\r\n"
       "<TD>\r\n"
-      "<!---I02--><A href=\"b.jpg\" TARGET=\"_blank\"><IMG SRC=\"1b.jpg\" HEIGHT=150 BORDER=0></A>\r\n"
+      "<!---I02--><A href=\"b.jpg\" TARGET=\"_blank\"><IMG SRC=\"1b.jpg\" HEIGHT=150 "
+      "BORDER=0></A>\r\n"
       "</TD>\r\n"
       "<TD>\r\n"
       "<!---T02--><P></P>\r\n"
@@ -171,12 +177,14 @@ TEST_F(PageWriterTest, NumberedCaptionsCarryThePositionWithoutLeadingZero) {
   const std::string table =
       "<TABLE CELLSPACING=00 CELLPADDING=20 BORDER=0>\r\n"
       "<TR>\r\n<TD>\r\n"
-      "<!---I01--><A href=\"a.jpg\" TARGET=\"_blank\"><IMG SRC=\"1a.jpg\" HEIGHT=150 BORDER=0></A>\r\n"
+      "<!---I01--><A href=\"a.jpg\" TARGET=\"_blank\"><IMG SRC=\"1a.jpg\" HEIGHT=150 "
+      "BORDER=0></A>\r\n"
       "</TD>\r\n<TD>\r\n"
       "<!---T01--><P>1. Sun</P>\r\n"
       "</TD>\r\n</TR>\r\n"
       "<TR>\r\n<TD>\r\n"
-      "<!---I02--><A href=\"b.jpg\" TARGET=\"_blank\"><IMG SRC=\"1b.jpg\" HEIGHT=150 BORDER=0></A>\r\n"
+      "<!---I02--><A href=\"b.jpg\" TARGET=\"_blank\"><IMG SRC=\"1b.jpg\" HEIGHT=150 "
+      "BORDER=0></A>\r\n"
       "</TD>\r\n<TD>\r\n"
       "<!---T02--><P>2. </P>\r\n"
       "</TD>\r\n</TR>\r\n";
@@ -207,7 +215,8 @@ TEST_F(PageWriterTest, StylesColoursAndTextsFromTheControls) {
       "<TITLE>Summer</TITLE>\r\n"
       "<STYLE type=\"text/css\">\r\n"
       "H1 {font-family: Times,serif; font-size: 24pt; color: #0000FF; font-style: italic;}\r\n"
-      "H2 {font-family: Arial,sans-serif; font-size: 12pt; color: #00ff00; font-style: italic; font-weight: bold;}\r\n"
+      "H2 {font-family: Arial,sans-serif; font-size: 12pt; color: #00ff00; font-style: italic; "
+      "font-weight: bold;}\r\n"
       "P  {font-family: Courier,serif; font-size: 8pt; color: #FF0000; font-weight: bold;}\r\n"
       "H3 {font-family: Arial, sans-serif; font-size: 9; color: #FF0000}\r\n"
       "body {background-color:#00000A}\r\n"
@@ -220,7 +229,8 @@ TEST_F(PageWriterTest, StylesColoursAndTextsFromTheControls) {
       "<BR><BR>\r\n"
       "<TABLE WIDTH=200 CELLSPACING=20 BORDER=0>\r\n"
       "<TR>\r\n"
-      "<TR>\r\n" + kEmptyCell + kEmptyCell + kEmptyCell + kEmptyCell + "</TR>\r\n" + kSpacer + kTail;
+      "<TR>\r\n" +
+      kEmptyCell + kEmptyCell + kEmptyCell + kEmptyCell + "</TR>\r\n" + kSpacer + kTail;
   EXPECT_EQ(Save(), expected);
   // Saving changes no setting.
   EXPECT_EQ(ControlText(PageTitleField), "  Summer  ");
@@ -229,7 +239,8 @@ TEST_F(PageWriterTest, StylesColoursAndTextsFromTheControls) {
   // Breaks and new lines of the page text, trimmed before it is converted.
   SetControlText(PageTextEditor, "  One]\r\nTwo\r\nThree]]  ");
   std::string page = Save();
-  EXPECT_NE(page.find("\r\n<!--E--><H2>One<BR> Two Three<BR><BR>\r\n<BR><BR>\r\n"), std::string::npos);
+  EXPECT_NE(page.find("\r\n<!--E--><H2>One<BR> Two Three<BR><BR>\r\n<BR><BR>\r\n"),
+            std::string::npos);
 }
 
 TEST_F(PageWriterTest, ThePageIsNamedByTheFieldUpToItsFirstDot) {
@@ -237,10 +248,8 @@ TEST_F(PageWriterTest, ThePageIsNamedByTheFieldUpToItsFirstDot) {
     const char* field;
     const char* page;
   } cases[] = {
-      {"my.album.html", "my.html"},
-      {"album.HTML", "album.html"},
-      {"holiday", "holiday.html"},
-      {"", ".html"},
+      {"my.album.html", "my.html"}, {"album.HTML", "album.html"},
+      {"holiday", "holiday.html"},  {"", ".html"},
       {".hidden", ".html"},
   };
   for (const Case& c : cases) {
@@ -275,12 +284,12 @@ TEST_F(PageWriterTest, WithoutAJpegThumbnailNothingIsWrittenCopiedOrDeleted) {
     bool found;
   } cases[] = {
       {{}, {}, false},
-      {{"1a.png", "1b.bmp"}, {}, false},   // thumbnails of PNG and BMP pictures keep their ending
+      {{"1a.png", "1b.bmp"}, {}, false},  // thumbnails of PNG and BMP pictures keep their ending
       {{"1a.jpeg"}, {}, false},
       {{"a1.jpg", "a.jpg"}, {}, false},
-      {{"1A.JPG"}, {}, true},              // letters compared without regard to case
+      {{"1A.JPG"}, {}, true},  // letters compared without regard to case
       {{"1x.jpg"}, {}, true},
-      {{}, {"1folder.jpg"}, true},         // any entry counts
+      {{}, {"1folder.jpg"}, true},  // any entry counts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.files) + testing::PrintToString(c.folders));
@@ -294,25 +303,27 @@ TEST_F(PageWriterTest, WithoutAJpegThumbnailNothingIsWrittenCopiedOrDeleted) {
     EXPECT_EQ(FileExists(folder / "album.html"), c.found);
     EXPECT_EQ(FileExists(folder / "sky.jpg"), c.found);
     EXPECT_EQ(FileExists(folder / "old.jpg"), !c.found);
-    EXPECT_EQ(answers.messages, std::vector<std::string>{
-                                    c.found ? "All done!\r\n\r\nYour web album page is at " +
-                                                  folder.path() + "album.html"
-                                            : "Cannot construct page - no thumbnails!"});
+    EXPECT_EQ(answers.messages,
+              std::vector<std::string>{c.found ? "All done!\r\n\r\nYour web album page is at " +
+                                                     folder.path() + "album.html"
+                                               : "Cannot construct page - no thumbnails!"});
   }
 }
 
 TEST_F(PageWriterTest, MarkerIndexesWidenFromTheHundredthPicture) {
-  for (int i = 1; i <= 101; i++) List({{"p" + std::to_string(i) + ".jpg", "c" + std::to_string(i)}});
+  for (int i = 1; i <= 101; i++)
+    List({{"p" + std::to_string(i) + ".jpg", "c" + std::to_string(i)}});
   Click(VerticalOption);
   std::string page = Save();
   for (const char* line :
-       {"\r\n<!---I01--><A href=\"p1.jpg\" TARGET=\"_blank\"><IMG SRC=\"1p1.jpg\" HEIGHT=150 BORDER=0></A>\r\n",
-        "\r\n<!---T09--><P>9. c9</P>\r\n",
-        "\r\n<!---T10--><P>10. c10</P>\r\n",
-        "\r\n<!---I99--><A href=\"p99.jpg\" TARGET=\"_blank\"><IMG SRC=\"1p99.jpg\" HEIGHT=150 BORDER=0></A>\r\n",
-        "\r\n<!---I100--><A href=\"p100.jpg\" TARGET=\"_blank\"><IMG SRC=\"1p100.jpg\" HEIGHT=150 BORDER=0></A>\r\n",
-        "\r\n<!---T100--><P>100. c100</P>\r\n",
-        "\r\n<!---T101--><P>101. c101</P>\r\n"})
+       {"\r\n<!---I01--><A href=\"p1.jpg\" TARGET=\"_blank\"><IMG SRC=\"1p1.jpg\" HEIGHT=150 "
+        "BORDER=0></A>\r\n",
+        "\r\n<!---T09--><P>9. c9</P>\r\n", "\r\n<!---T10--><P>10. c10</P>\r\n",
+        "\r\n<!---I99--><A href=\"p99.jpg\" TARGET=\"_blank\"><IMG SRC=\"1p99.jpg\" HEIGHT=150 "
+        "BORDER=0></A>\r\n",
+        "\r\n<!---I100--><A href=\"p100.jpg\" TARGET=\"_blank\"><IMG SRC=\"1p100.jpg\" HEIGHT=150 "
+        "BORDER=0></A>\r\n",
+        "\r\n<!---T100--><P>100. c100</P>\r\n", "\r\n<!---T101--><P>101. c101</P>\r\n"})
     EXPECT_NE(page.find(line), std::string::npos) << line;
 }
 
@@ -323,7 +334,8 @@ class BackgroundTest : public PageWriterTest {
   void SetUp() override {
     PageWriterTest::SetUp();
     Workspace.libraryFolder = library.path();
-    for (const char* name : {"a.jpg", "1a.jpg", "sky.jpg"}) WriteBytes(library / name, std::string("library ") + name);
+    for (const char* name : {"a.jpg", "1a.jpg", "sky.jpg"})
+      WriteBytes(library / name, std::string("library ") + name);
     ListBackgroundLibrary();
     List({{"a.jpg", ""}});
     WriteBytes(album / "a.jpg", "album picture");
@@ -429,7 +441,7 @@ TEST_F(BackgroundTest, TheDeletionOfTheEarlierCopySparesTheAlbumsPictures) {
 struct AlbumFileCase {
   const char* what;
   const char* name;
-  bool listed;          // the name is a listed picture or its thumbnail
+  bool listed;  // the name is a listed picture or its thumbnail
 };
 const AlbumFileCase kOtherAlbumFiles[] = {
     {"the page itself", "album.html", false},
@@ -468,8 +480,8 @@ TEST_F(BackgroundTest, ACopyNeverReplacesAnAlbumFileItDidNotMake) {
     EXPECT_EQ(ReadBytes(folder / "a.jpg"), "album picture");
     ASSERT_EQ(answers.messages.size(), 2u);
     EXPECT_NE(answers.messages[0].find(c.name), std::string::npos) << answers.messages[0];
-    EXPECT_EQ(answers.messages[1], "All done!\r\n\r\nYour web album page is at " + folder.path() +
-                                       "album.html");
+    EXPECT_EQ(answers.messages[1],
+              "All done!\r\n\r\nYour web album page is at " + folder.path() + "album.html");
   }
 }
 
@@ -491,8 +503,10 @@ TEST_F(BackgroundTest, TheEarlierCopyIsDeletedOnlyWhenSaveMadeIt) {
       ListBackgroundLibrary();
       // As after reading a page whose background line names that file.
       Workspace.backgroundCopyPath = folder / c.name;
-      if (colour) SetControlText(BackgroundColourField, "0A0000");
-      else ChooseBackground("paper.png");
+      if (colour)
+        SetControlText(BackgroundColourField, "0A0000");
+      else
+        ChooseBackground("paper.png");
 
       Save();
       std::string page = ReadBytes(folder / "album.html");
@@ -502,8 +516,9 @@ TEST_F(BackgroundTest, TheEarlierCopyIsDeletedOnlyWhenSaveMadeIt) {
         EXPECT_EQ(ReadBytes(folder / c.name), own);
       }
       EXPECT_EQ(ReadBytes(folder / "a.jpg"), "album picture");
-      EXPECT_EQ(answers.messages, std::vector<std::string>{"All done!\r\n\r\nYour web album page is at " +
-                                                           folder.path() + "album.html"});
+      EXPECT_EQ(answers.messages,
+                std::vector<std::string>{"All done!\r\n\r\nYour web album page is at " +
+                                         folder.path() + "album.html"});
     }
   }
 }
@@ -537,7 +552,8 @@ TEST_F(PageWriterTest, APageThatCannotBeWrittenIsReportedWithItsPath) {
   MakeFolder(album / "album.html");
   Save();
   ASSERT_EQ(answers.messages.size(), 1u);
-  EXPECT_NE(answers.messages[0].find(album / "album.html"), std::string::npos) << answers.messages[0];
+  EXPECT_NE(answers.messages[0].find(album / "album.html"), std::string::npos)
+      << answers.messages[0];
   EXPECT_EQ(answers.messages[0].find("All done!"), std::string::npos);
 }
 

@@ -19,11 +19,11 @@
 #include "imaging/codecs.h"
 #include "process/process.h"
 #include "system/files.h"
+#include "tests/support/album.h"
+#include "tests/support/pictures.h"
 #include "toolkit/controls.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
-#include "tests/support/album.h"
-#include "tests/support/pictures.h"
 
 namespace {
 
@@ -124,7 +124,8 @@ TEST_F(ProcessFaultTest, APictureMadeReadOnlyIsNotRewritten) {
     PressProcess();
   }
   chmod(album.c_str(), 0755);
-  EXPECT_TRUE(ReadBytes(Path("p10.jpg")) == originals["p10.jpg"]) << "the read-only picture changed";
+  EXPECT_TRUE(ReadBytes(Path("p10.jpg")) == originals["p10.jpg"])
+      << "the read-only picture changed";
   EXPECT_TRUE(ExpectOriginalOrComplete("p11.jpg", 640, 480));
   EXPECT_TRUE(StrayNames().empty());
 }

@@ -6,10 +6,10 @@
 
 #include "imaging/codecs.h"
 #include "process/process.h"
-#include "toolkit/controls.h"
-#include "workspace/scan.h"
 #include "tests/support/album.h"
 #include "tests/support/pictures.h"
+#include "toolkit/controls.h"
+#include "workspace/scan.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "imaging/codecs.h"
 #include "system/files.h"
 #include "system/text.h"
+#include "tests/support/album.h"
+#include "tests/support/pictures.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
-#include "tests/support/album.h"
-#include "tests/support/pictures.h"
 
 namespace {
 
@@ -34,14 +34,14 @@ TEST(ScaledSizeTest, HeightComesToTheTargetOrOneLessAndWidthFollows) {
       {4000, 3000, 480, 639, 479},  // single precision: one short in both sides
       {2048, 1536, 480, 640, 480},
       {1280, 720, 600, 1066, 599},
-      {1536, 2048, 480, 360, 480},  // portrait: the height is targeted, not the width
+      {1536, 2048, 480, 360, 480},   // portrait: the height is targeted, not the width
       {4800, 1200, 480, 1920, 480},  // panorama
       {300, 200, 480, 720, 480},     // enlarged
       {640, 480, 480, 640, 480},     // already there
       {4000, 3000, 600, 800, 600},
       {4000, 3000, 768, 1024, 768},
       {3000, 4000, 768, 576, 768},
-      {150, 113, 480, 637, 479},     // enlarged and still one short
+      {150, 113, 480, 637, 479},  // enlarged and still one short
       {150, 102, 600, 882, 599},
       {150, 100, 768, 1151, 767},
       // Thumbnails.
@@ -53,7 +53,7 @@ TEST(ScaledSizeTest, HeightComesToTheTargetOrOneLessAndWidthFollows) {
       {300, 200, 160, 240, 160},
       {213, 160, 160, 213, 160},
       {640, 103, 160, 994, 159},
-      {639, 479, 160, 213, 159},     // thumbnail of a reduced 4000 x 3000
+      {639, 479, 160, 213, 159},  // thumbnail of a reduced 4000 x 3000
       {1066, 599, 160, 284, 160},
       // Too narrow to keep a column.
       {1, 1000, 160, 0, 159},
@@ -79,8 +79,8 @@ TEST(ScaledSizeTest, AnEmptyPictureHasNoSize) {
 
 TEST(RenameNumberTest, PadsToThreeAndCutsLongerNumbersToTheirFirstThree) {
   const std::pair<int, const char*> cases[] = {
-      {1, "001"},   {9, "009"},   {10, "010"},  {99, "099"},    {100, "100"}, {999, "999"},
-      {1000, "100"}, {1001, "100"}, {1234, "123"}, {12345, "123"},
+      {1, "001"},   {9, "009"},    {10, "010"},   {99, "099"},   {100, "100"},
+      {999, "999"}, {1000, "100"}, {1001, "100"}, {1234, "123"}, {12345, "123"},
   };
   for (auto [counter, number] : cases) EXPECT_EQ(RenameNumber(counter), number) << counter;
 }
@@ -95,7 +95,7 @@ TEST(RenameNumberTest, NewNameIsPrefixNumberDotAndTheLastThreeCharacters) {
       {"pic", "boat.jpg", 1, "pic001.jpg"},
       {"pic", "dock.PNG", 2, "pic002.PNG"},  // the extension keeps its case
       {"", "a.bmp", 150, "150.bmp"},
-      {" p ", "x.jpg", 7, " p 007.jpg"},    // the prefix as typed, blanks and all
+      {" p ", "x.jpg", 7, " p 007.jpg"},  // the prefix as typed, blanks and all
       {"pic", "photo.jpeg", 3, "pic003.peg"},
       {"pic", "noextension", 4, "pic004.ion"},
       {"pic", "ab", 5, "pic005.ab"},
@@ -289,7 +289,8 @@ TEST_F(ProcessTest, RenameNumbersPicturesAndThumbnailsInListOrder) {
 }
 
 TEST_F(ProcessTest, TheCaptionBeingEditedFollowsItsPictureToItsNewName) {
-  for (const char* name : {"pic001.jpg", "pic003.jpg", "zoo.jpg"}) ASSERT_TRUE(MakeJpeg(Path(name)));
+  for (const char* name : {"pic001.jpg", "pic003.jpg", "zoo.jpg"})
+    ASSERT_TRUE(MakeJpeg(Path(name)));
   ScanPictureFolder();
   ClickItem(PictureList, 1);
   ASSERT_TRUE(Pump());
@@ -317,52 +318,71 @@ TEST_F(ProcessTest, TheCaptionBeingEditedFollowsItsPictureToItsNewName) {
 TEST_F(ProcessTest, RenameNeverLosesOrMovesAFileOutOfTheAlbum) {
   struct Case {
     const char* what;
-    Files files;                     // under the album
+    Files files;  // under the album
     std::vector<std::string> list;
     std::string prefix;
-    Files expected;                  // under the album
+    Files expected;  // under the album
   };
   const Case cases[] = {
       {"new name taken: its number goes to no picture",
        {{"boat.jpg", "B"}, {"dock.jpg", "D"}, {"pic001.jpg", "X"}},
-       {"boat.jpg", "dock.jpg"}, "pic",
+       {"boat.jpg", "dock.jpg"},
+       "pic",
        {{"boat.jpg", "B"}, {"pic001.jpg", "X"}, {"pic002.jpg", "D"}}},
       {"new name taken in another case",
        {{"boat.jpg", "B"}, {"PIC001.JPG", "X"}, {"1boat.jpg", "T"}, {"1Pic001.jpg", "U"}},
-       {"boat.jpg"}, "pic",
+       {"boat.jpg"},
+       "pic",
        {{"boat.jpg", "B"}, {"PIC001.JPG", "X"}, {"1boat.jpg", "T"}, {"1Pic001.jpg", "U"}}},
       {"thumbnail's new name taken, picture's free",
        {{"boat.jpg", "B"}, {"1boat.jpg", "T"}, {"1pic001.jpg", "U"}},
-       {"boat.jpg"}, "pic",
+       {"boat.jpg"},
+       "pic",
        {{"pic001.jpg", "B"}, {"1boat.jpg", "T"}, {"1pic001.jpg", "U"}}},
       {"a picture listed twice",
        {{"boat.jpg", "B"}, {"dock.jpg", "D"}, {"1boat.jpg", "T"}},
-       {"boat.jpg", "boat.jpg", "dock.jpg"}, "pic",
+       {"boat.jpg", "boat.jpg", "dock.jpg"},
+       "pic",
        {{"pic001.jpg", "B"}, {"1pic001.jpg", "T"}, {"pic003.jpg", "D"}}},
       {"names that would chain into each other",
        {{"pic002.jpg", "A"}, {"pic001.jpg", "B"}, {"x.jpg", "C"}},
-       {"pic002.jpg", "pic001.jpg", "x.jpg"}, "pic",
+       {"pic002.jpg", "pic001.jpg", "x.jpg"},
+       "pic",
        {{"pic002.jpg", "A"}, {"pic001.jpg", "B"}, {"pic003.jpg", "C"}}},
       {"a name already in place",
-       {{"pic001.jpg", "A"}}, {"pic001.jpg"}, "pic", {{"pic001.jpg", "A"}}},
+       {{"pic001.jpg", "A"}},
+       {"pic001.jpg"},
+       "pic",
+       {{"pic001.jpg", "A"}}},
       {"picture missing, thumbnail present: the thumbnail stays with it",
-       {{"1gone.jpg", "T"}}, {"gone.jpg"}, "pic", {{"1gone.jpg", "T"}}},
+       {{"1gone.jpg", "T"}},
+       {"gone.jpg"},
+       "pic",
+       {{"1gone.jpg", "T"}}},
       {"picture's new name taken, thumbnail's free: neither moves",
        {{"boat.jpg", "B"}, {"1boat.jpg", "T"}, {"pic001.jpg", "X"}},
-       {"boat.jpg"}, "pic",
+       {"boat.jpg"},
+       "pic",
        {{"boat.jpg", "B"}, {"1boat.jpg", "T"}, {"pic001.jpg", "X"}}},
       {"prefix that climbs out of the folder",
-       {{"boat.jpg", "B"}}, {"boat.jpg"}, "../", {{"boat.jpg", "B"}}},
+       {{"boat.jpg", "B"}},
+       {"boat.jpg"},
+       "../",
+       {{"boat.jpg", "B"}}},
       {"prefix that names a sub-folder",
-       {{"boat.jpg", "B"}, {"sub/keep", "K"}}, {"boat.jpg"}, "sub/",
+       {{"boat.jpg", "B"}, {"sub/keep", "K"}},
+       {"boat.jpg"},
+       "sub/",
        {{"boat.jpg", "B"}, {"sub/keep", "K"}}},
       {"entries that are not bare names",
        {{"a.jpg", "A"}, {"sub/in.jpg", "I"}},
-       {"../outside.jpg", "sub/in.jpg", "", ".", "..", "a.jpg"}, "pic",
+       {"../outside.jpg", "sub/in.jpg", "", ".", "..", "a.jpg"},
+       "pic",
        {{"pic006.jpg", "A"}, {"sub/in.jpg", "I"}}},
       {"a name longer than twenty characters is not found",
        {{"abcdefghijklmnopqrstu.jpg", "L"}, {"boat.jpg", "B"}},
-       {"abcdefghijklmnopqrstu.jpg", "boat.jpg"}, "pic",
+       {"abcdefghijklmnopqrstu.jpg", "boat.jpg"},
+       "pic",
        {{"abcdefghijklmnopqrstu.jpg", "L"}, {"pic002.jpg", "B"}}},
   };
   for (const Case& c : cases) {
@@ -426,7 +446,7 @@ TEST_F(ProcessTest, PicturesThatCannotBeLoadedAreLeftAloneAndThePreviewShowsNoth
   MakeFolder(Path("holiday.jpg"));
   ScanPictureFolder();
   ASSERT_EQ(EntryNames(PictureList), (std::vector<std::string>{"a.jpg", "bad.jpg", "gone.jpg",
-                                                                "holiday.jpg", "sliver.png"}));
+                                                               "holiday.jpg", "sliver.png"}));
   DeleteFile(Path("gone.jpg"));
   Files before = Snapshot();
   ChooseProcessOptions(false, Reduce480Option, true);

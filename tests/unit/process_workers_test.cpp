@@ -1,9 +1,9 @@
 // Process spreads its per-picture work over worker threads. Nothing anyone can see changes
 // with their number: the same files with the same bytes, previews in list order, and a
 // window that says how far the run has got and is as before once it ends.
+#include <gtest/gtest.h>
 #include <QCursor>
 #include <QGuiApplication>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
@@ -69,7 +69,8 @@ TEST(RunInOrder, ShowsEveryResultInOrderAndKeepsFewPicturesAhead) {
       EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
     }
   }
-  RunInOrder(0, [](int) { return PictureRef(); }, [](int, const PictureRef&) { FAIL(); });
+  RunInOrder(
+      0, [](int) { return PictureRef(); }, [](int, const PictureRef&) { FAIL(); });
   SetProcessWorkers(0);
 }
 
@@ -155,7 +156,7 @@ TEST_F(ProcessWorkersTest, TheTitleCountsThePicturesAndAllIsAsBeforeAfterward) {
 
   struct Seen {
     std::string title;
-    int cursor;          // the cursor shown over every window, -1 for the window's own
+    int cursor;           // the cursor shown over every window, -1 for the window's own
     int previewRed = -1;  // red of the preview shown with the title, -1 for none
   };
   std::vector<Seen> seen;

@@ -1,10 +1,10 @@
 // The "Set order" window, through real clicks on its controls.
 #include "app/startup.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit_qt.h"
 #include "workspace/workspace.h"
-#include "tests/support/fixtures.h"
-#include "tests/support/window.h"
 
 namespace {
 
@@ -35,7 +35,9 @@ class SetOrderTest : public WindowTest {
     ClickItem(OrderList, row);
     ASSERT_TRUE(Pump());
   }
-  struct Buttons { bool cut, paste, ok; };
+  struct Buttons {
+    bool cut, paste, ok;
+  };
   Buttons ButtonStates() {
     return {ControlIsEnabled(CutButton), ControlIsEnabled(PasteButton), ControlIsEnabled(OkButton)};
   }
@@ -63,8 +65,8 @@ TEST_F(SetOrderTest, OpensOnACopyWithTheMainWindowDisabled) {
   EXPECT_EQ(ShownPicture(CutPreview), nullptr);
   EXPECT_EQ(ShownPicture(SelectedPreview), nullptr);
   EXPECT_BUTTONS(false, false, true, "O");
-  for (auto [control, text] : {std::pair{60, "Cut:"}, {61, "Selected:"}, {4, "OK"}, {5, "PASTE"},
-                               {6, "CUT"}})
+  for (auto [control, text] :
+       {std::pair{60, "Cut:"}, {61, "Selected:"}, {4, "OK"}, {5, "PASTE"}, {6, "CUT"}})
     EXPECT_EQ(ControlText(control), text);
 }
 
@@ -115,7 +117,9 @@ TEST_F(SetOrderTest, MovingTheThirdOfFiveToTheFront) {
 }
 
 TEST_F(SetOrderTest, PasteWithoutAClickPutsTheEntryBackWhereItWas) {
-  struct Case { int cut; } cases[] = {{1}, {3}};  // from the middle, and from the end
+  struct Case {
+    int cut;
+  } cases[] = {{1}, {3}};  // from the middle, and from the end
   OpenAlbum({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
   for (const Case& c : cases) {
     OpenWindowByClick();

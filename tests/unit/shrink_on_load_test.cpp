@@ -7,9 +7,9 @@
 #include "imaging/codecs.h"
 #include "imaging/picture.h"
 #include "process/process.h"
-#include "workspace/workspace.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pictures.h"
+#include "workspace/workspace.h"
 
 namespace {
 
@@ -19,26 +19,24 @@ struct Case {
   int width, height;  // as stored
   int orientation;    // EXIF tag: 6 and 8 store the picture sideways
   int target;
-  int decodedRows;    // rows of the upright picture as decoded, which tell the scale taken
+  int decodedRows;  // rows of the upright picture as decoded, which tell the scale taken
 };
 
 // Every scale, each reached from both sides of where it starts to cover three times the
 // target. Narrow pictures keep the test quick: only the rows choose the scale.
 const Case kCases[] = {
-    {6000, 4000, 1, 160, 500},   // 1/8
-    {900, 3833, 1, 160, 480},    // 1/8, just
-    {900, 3832, 1, 160, 958},    // 1/4: at 1/8 one row short
-    {900, 1917, 1, 160, 480},    // 1/4, just
-    {900, 1916, 1, 160, 958},    // 1/2
-    {900, 959, 1, 160, 480},     // 1/2, just
-    {900, 958, 1, 160, 958},     // whole
-    {1501, 1001, 1, 160, 501},   // 1/2 of odd sides, rounded up
-    {5000, 900, 6, 160, 625},    // sideways: the stored width makes the rows
-    {3832, 900, 8, 160, 958},
-    {4000, 3000, 1, 480, 1500},  // the reduce pass
-    {5184, 3888, 1, 480, 1944},
-    {600, 450, 1, 480, 450},     // enlarged: whole
-    {640, 480, 1, 480, 480},     // already the size: whole
+    {6000, 4000, 1, 160, 500},  // 1/8
+    {900, 3833, 1, 160, 480},   // 1/8, just
+    {900, 3832, 1, 160, 958},   // 1/4: at 1/8 one row short
+    {900, 1917, 1, 160, 480},   // 1/4, just
+    {900, 1916, 1, 160, 958},   // 1/2
+    {900, 959, 1, 160, 480},    // 1/2, just
+    {900, 958, 1, 160, 958},    // whole
+    {1501, 1001, 1, 160, 501},  // 1/2 of odd sides, rounded up
+    {5000, 900, 6, 160, 625},   // sideways: the stored width makes the rows
+    {3832, 900, 8, 160, 958},   {4000, 3000, 1, 480, 1500},  // the reduce pass
+    {5184, 3888, 1, 480, 1944}, {600, 450, 1, 480, 450},     // enlarged: whole
+    {640, 480, 1, 480, 480},                                 // already the size: whole
 };
 
 std::string WriteCase(const TempFolder& dir, const Case& c, const Picture& content) {

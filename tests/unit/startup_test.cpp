@@ -12,12 +12,12 @@
 
 #include "app/startup.h"
 #include "imaging/picture.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit_qt.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
-#include "tests/support/fixtures.h"
-#include "tests/support/window.h"
 
 namespace {
 
@@ -26,10 +26,10 @@ using Names = std::vector<std::string>;
 
 TEST_F(StartUpTest, ScanListsPicturesByExtensionInNameOrderWithoutRegardToCase) {
   TempFolder album;
-  for (const char* name : {"photo.JPG", "photo.jpg", "photo.Jpg", "photo.jpeg", "photo.gif",
-                           "photo.tif", "1999.jpg", "1photo.jpg", "Zebra.png", "apple.BMP",
-                           "noextension", "abcdefghijklmnopqrstu.jpg", "b.png.txt", ".dot.jpg",
-                           "picture.jp"})
+  for (const char* name :
+       {"photo.JPG", "photo.jpg", "photo.Jpg", "photo.jpeg", "photo.gif", "photo.tif", "1999.jpg",
+        "1photo.jpg", "Zebra.png", "apple.BMP", "noextension", "abcdefghijklmnopqrstu.jpg",
+        "b.png.txt", ".dot.jpg", "picture.jp"})
     WriteBytes(album / name, "x");
   MakeFolder(album / "holiday.jpg");
   MakeFolder(album / "1folder.png");
@@ -170,9 +170,11 @@ TEST_F(StartUpTest, AFirstEntryThatCannotBeShownIsReportedWithItsPath) {
 }
 
 TEST_F(StartUpTest, OnlyAnHtmlExtensionInAnyCaseReadsAPage) {
-  struct Case { const char* chosen; bool readsPage; } cases[] = {
-      {"album.html", true}, {"Album.HTML", true}, {"ALBUM.Html", true},
-      {"album.htm", false}, {"missing.html", true}, {"missing.jpg", false}};
+  struct Case {
+    const char* chosen;
+    bool readsPage;
+  } cases[] = {{"album.html", true}, {"Album.HTML", true},   {"ALBUM.Html", true},
+               {"album.htm", false}, {"missing.html", true}, {"missing.jpg", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen);
     TempFolder album;
@@ -305,8 +307,10 @@ TEST(StartUpArgument, AFileAfterDoubleDashMayStartWithADash) {
 
 // A refused command line or a request for help ends before the chooser or a message box.
 TEST(StartUpArgument, OptionsThatEndTheToolAskNothing) {
-  struct Case { std::vector<std::string> arguments; int exitCode; } cases[] = {
-      {{"--help"}, 0}, {{"--version"}, 0}, {{"--bogus"}, 2}, {{"a.jpg", "b.jpg"}, 2}};
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  } cases[] = {{{"--help"}, 0}, {{"--version"}, 0}, {{"--bogus"}, 2}, {{"a.jpg", "b.jpg"}, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
     DialogAnswers answers;
@@ -344,7 +348,9 @@ TEST(StartUpChooser, OpensAtTheRootWithOneFilterOfFourPatterns) {
     ASSERT_NE(dialog, nullptr);
     struct CloseAtEnd {
       QFileDialog* d;
-      ~CloseAtEnd() { if (d->isVisible()) d->reject(); }
+      ~CloseAtEnd() {
+        if (d->isVisible()) d->reject();
+      }
     } closeAtEnd{dialog};
     title = dialog->windowTitle();
     folder = dialog->directory().absolutePath();
@@ -359,7 +365,8 @@ TEST(StartUpChooser, OpensAtTheRootWithOneFilterOfFourPatterns) {
     // The folder is listed in the background; give it time to settle.
     (void)QTest::qWaitFor([&] { return model->rowCount(dir) >= 5; }, 5000);
     QTest::qWait(100);
-    for (int r = 0; r < model->rowCount(dir); r++) listed << model->index(r, 0, dir).data().toString();
+    for (int r = 0; r < model->rowCount(dir); r++)
+      listed << model->index(r, 0, dir).data().toString();
     auto* line = dialog->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(line, nullptr);
     line->setText(ToQt(album / "a.jpg"));

@@ -12,11 +12,11 @@ TEST(SwapColourText, ExchangesTheOuterPairsAndReadsTheResultAsHex) {
     const char* text;
     int value;
   } cases[] = {
-      {"FF0000", "0000FF", 255},          // page red to the field's text
+      {"FF0000", "0000FF", 255},  // page red to the field's text
       {"0A0000", "00000A", 10},
       {"000000", "000000", 0},
       {"123456", "563412", 0x563412},
-      {"abcdef", "efcdab", 0xEFCDAB},     // lower case is read, and kept as it was
+      {"abcdef", "efcdab", 0xEFCDAB},  // lower case is read, and kept as it was
       {"FFFFFF", "FFFFFF", 0xFFFFFF},
       // Shorter and longer texts: the pairs overlap or are missing, never read past the end.
       {"", "", 0},
@@ -45,13 +45,10 @@ TEST(ColourTextOfValue, SixUpperCaseDigitsBlueFirst) {
     int value;
     const char* text;
   } cases[] = {
-      {0, "000000"},
-      {255, "0000FF"},                    // red 255
-      {255 * 65536, "FF0000"},            // blue 255
-      {10 * 65536, "0A0000"},
-      {1 + 2 * 256 + 3 * 65536, "030201"},
-      {0xABCDEF, "ABCDEF"},
-      {4095, "000FFF"},
+      {0, "000000"},           {255, "0000FF"},  // red 255
+      {255 * 65536, "FF0000"},                   // blue 255
+      {10 * 65536, "0A0000"},  {1 + 2 * 256 + 3 * 65536, "030201"},
+      {0xABCDEF, "ABCDEF"},    {4095, "000FFF"},
       {16777215, "FFFFFF"},
   };
   for (const Case& c : cases) EXPECT_EQ(ColourTextOfValue(c.value), c.text) << c.value;
@@ -62,12 +59,9 @@ TEST(ColourTextComponents, BlueGreenRedPairsOfTheFieldText) {
     const char* text;
     int red, green, blue;
   } cases[] = {
-      {"030201", 1, 2, 3},
-      {"0000FF", 255, 0, 0},
-      {"ff0000", 0, 0, 255},
-      {"-", 0, 0, 0},                     // the background picture mark
-      {"", 0, 0, 0},
-      {"0A", 10, 0, 10},                  // the first and the last pair are the same two
+      {"030201", 1, 2, 3},   {"0000FF", 255, 0, 0},
+      {"ff0000", 0, 0, 255}, {"-", 0, 0, 0},     // the background picture mark
+      {"", 0, 0, 0},         {"0A", 10, 0, 10},  // the first and the last pair are the same two
       {"12G45z", 5, 0, 18},
   };
   for (const Case& c : cases) {
@@ -100,17 +94,17 @@ TEST(EditorToPageText, BreaksBecomeTagsAndLineEndsLeave) {
        "Welcome to my picture album.<BR><BR>  Last modified: 31st February 2010<BR><BR>"
        "  Best viewed at 1024 x 768"},
       {"a]b", "a<BR>b"},
-      {"a]\r\nb", "a<BR> b"},             // a break typed on its own line keeps a blank
-      {"a\r\nb", "a b"},                  // a new line alone is no break
+      {"a]\r\nb", "a<BR> b"},  // a break typed on its own line keeps a blank
+      {"a\r\nb", "a b"},       // a new line alone is no break
       {"a\rb", "a b"},
       {"a\nb", "ab"},
       {"\n\n", ""},
       {"]]", "<BR><BR>"},
       {"]", "<BR>"},
       {"", ""},
-      {"  x  ", "  x  "},                 // callers trim
+      {"  x  ", "  x  "},  // callers trim
       {"a\tb", "a\tb"},
-      {"<BR>", "<BR>"},                   // no escape either way
+      {"<BR>", "<BR>"},  // no escape either way
   };
   for (const Case& c : cases) EXPECT_EQ(EditorToPageText(c.in), c.out) << c.in;
 }
@@ -157,12 +151,12 @@ TEST(ReadPageFontSpec, TrimsThenSplitsAtTheSlashesAndSearchesTheWholeText) {
       {"Arial,sans-serif/14/", "Arial,sans-serif", "14", false, false},
       {"Times New Roman,serif/12/Italic ", "Times New Roman,serif", "12", false, true},
       {"Arial,serif/10/Bold ", "Arial,serif", "10", true, false},
-      {"Italicus,serif/10/", "Italicus,serif", "10", false, true},   // the face counts too
+      {"Italicus,serif/10/", "Italicus,serif", "10", false, true},  // the face counts too
       {"Boldface,serif/10/", "Boldface,serif", "10", true, false},
-      {"A,serif/10/bold italic", "A,serif", "10", false, false},     // case counts
+      {"A,serif/10/bold italic", "A,serif", "10", false, false},  // case counts
       {"  Arial,sans-serif/ 30 /  ", "Arial,sans-serif", " 30 ", false, false},
-      {"Arial,sans-serif", "", "", false, false},                    // no "/"
-      {"Arial,sans-serif/30", "Arial,sans-serif", "", false, false}, // one "/"
+      {"Arial,sans-serif", "", "", false, false},                     // no "/"
+      {"Arial,sans-serif/30", "Arial,sans-serif", "", false, false},  // one "/"
       {"/12/", "", "12", false, false},
       {"a/b/c/d", "a", "b", false, false},
       {"", "", "", false, false},
@@ -186,15 +180,15 @@ TEST(ReadWindowFontSpec, FaceBeforeTheCommaAndTheNumberBetweenTheSlashes) {
       {"Arial,sans-serif/30/Bold  Italic", "Arial", 30},
       {" Arial,sans-serif/30/ Bold Italic", "Arial", 30},
       {"  Times New Roman ,serif/12/", "Times New Roman", 12},
-      {"Arial/30/", "", 30},                // no "," gives no face
+      {"Arial/30/", "", 30},  // no "," gives no face
       {",/7/", "", 7},
       {"Ar,ial,x/3/", "Ar", 3},
-      {"Arial,serif/  14pt/", "Arial", 14}, // blanks, then digits up to another character
+      {"Arial,serif/  14pt/", "Arial", 14},  // blanks, then digits up to another character
       {"Arial,serif/010/", "Arial", 10},
       {"Arial,serif/x14/", "Arial", 0},
-      {"Arial,serif/\t14/", "Arial", 0},    // only blanks may come first
+      {"Arial,serif/\t14/", "Arial", 0},  // only blanks may come first
       {"Arial,serif/ /", "Arial", 0},
-      {"Arial,serif/14", "Arial", 0},       // one "/" leaves the size empty
+      {"Arial,serif/14", "Arial", 0},  // one "/" leaves the size empty
       {"Arial,serif", "Arial", 0},
       {"", "", 0},
   };

@@ -2,6 +2,8 @@
 // and real input events.
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,15 +11,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
-#include <QFileDialog>
-#include <QFontDialog>
 #include <QTest>
 #include <QTimer>
 
-#include "toolkit/controls.h"
-#include "toolkit/toolkit_qt.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/window.h"
+#include "toolkit/controls.h"
+#include "toolkit/toolkit_qt.h"
 
 namespace {
 
@@ -106,9 +106,11 @@ TEST_F(ToolkitTest, BusyWindowsSwallowInputAndModalBoxesPauseIt) {
 TEST_F(ToolkitTest, ListViewTextSelectsTheFirstItemEqualIgnoringCase) {
   for (const char* item : {"sky.jpg", "Sky.JPG", "stone.bmp", "\xC3\xA9t\xC3\xA9.jpg"})
     AddItem(BackgroundList, -1, item);
-  struct Case { const char* text; int selected; } cases[] = {
-      {"SKY.JPG", 0}, {"stone.bmp", 2}, {"sky", -1}, {"", -1}, {"sky.jpg ", -1},
-      {"\xC3\x89T\xC3\x89.JPG", 3}};
+  struct Case {
+    const char* text;
+    int selected;
+  } cases[] = {{"SKY.JPG", 0}, {"stone.bmp", 2}, {"sky", -1},
+               {"", -1},       {"sky.jpg ", -1}, {"\xC3\x89T\xC3\x89.JPG", 3}};
   for (const Case& c : cases) {
     SetControlText(BackgroundList, c.text);
     EXPECT_EQ(ControlState(BackgroundList), c.selected) << c.text;
@@ -287,7 +289,8 @@ TEST_F(ToolkitTest, EditorsAndFieldsGiveBackNoBreakSpacesAndUnicodeSeparatorsAsT
 
 TEST_F(ToolkitTest, TextThatIsNotUtf8ShowsAsLatin1AndComesBackAsItWasSet) {
   SetControlText(PageTitleField, "caf\xe9");
-  EXPECT_EQ(ControlWidget(PageTitleField)->property("text").toString(), QString::fromUtf8("caf\xc3\xa9"));
+  EXPECT_EQ(ControlWidget(PageTitleField)->property("text").toString(),
+            QString::fromUtf8("caf\xc3\xa9"));
   EXPECT_EQ(ControlText(PageTitleField), "caf\xe9");
   AddItem(PictureList, -1, "caf\xe9.jpg");
   EXPECT_EQ(ItemText(PictureList, 0), "caf\xe9.jpg");
@@ -370,7 +373,8 @@ TEST_F(ToolkitTest, TheFontChooserStartsWithoutASizeForSizeZero) {
     sizeListed = false;
     for (QListView* list : dialog->findChildren<QListView*>())
       if (list->model()->rowCount() > 0 &&
-          list->model()->index(0, 0).data().toString().toInt() > 0 && list->currentIndex().isValid())
+          list->model()->index(0, 0).data().toString().toInt() > 0 &&
+          list->currentIndex().isValid())
         sizeListed = true;
     // A size the user picks is the size chosen.
     size->setText("14");
@@ -402,8 +406,8 @@ TEST_F(ToolkitTest, TheFileChooserShowsItsLabelAndStaysOpenForAMissingFolder) {
     name->setText(ToQt(album / "new.html"));
     QMetaObject::invokeMethod(dialog, "accept");
   });
-  std::string file = ChooseFile("Quorel File select", "/", "Html page (*.html)",
-                                "*.jpg;*.png;*.bmp;*.html");
+  std::string file =
+      ChooseFile("Quorel File select", "/", "Html page (*.html)", "*.jpg;*.png;*.bmp;*.html");
   AnswerDialogsWith(&answers);
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(file, album / "new.html");

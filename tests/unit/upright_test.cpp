@@ -99,10 +99,10 @@ struct Turn {
   Colour corners[4];
 };
 const Turn kTurns[] = {
-    {1, 32, 16, {Red, Green, Blue, White}},   {2, 32, 16, {Green, Red, White, Blue}},
-    {3, 32, 16, {White, Blue, Green, Red}},   {4, 32, 16, {Blue, White, Red, Green}},
-    {5, 16, 32, {Red, Blue, Green, White}},   {6, 16, 32, {Blue, Red, White, Green}},
-    {7, 16, 32, {White, Green, Blue, Red}},   {8, 16, 32, {Green, White, Red, Blue}},
+    {1, 32, 16, {Red, Green, Blue, White}}, {2, 32, 16, {Green, Red, White, Blue}},
+    {3, 32, 16, {White, Blue, Green, Red}}, {4, 32, 16, {Blue, White, Red, Green}},
+    {5, 16, 32, {Red, Blue, Green, White}}, {6, 16, 32, {Blue, Red, White, Green}},
+    {7, 16, 32, {White, Green, Blue, Red}}, {8, 16, 32, {Green, White, Red, Blue}},
 };
 
 TEST(ExifOrientation, TheTagIsReadOnlyFromASoundBlock) {
@@ -112,15 +112,23 @@ TEST(ExifOrientation, TheTagIsReadOnlyFromASoundBlock) {
   }
   Bytes sound = TiffOrientation(6);
   Bytes countBeyondBlock = sound, directoryBeyondBlock = sound, notTiff = sound;
-  countBeyondBlock[8] = 9;       // nine entries claimed, two present
+  countBeyondBlock[8] = 9;  // nine entries claimed, two present
   directoryBeyondBlock[4] = 120;
   notTiff[2] = 43;
-  struct Case { const char* what; Bytes block; } lying[] = {
-      {"value 0", TiffOrientation(0)}, {"value 9", TiffOrientation(9)},
-      {"value 65535", TiffOrientation(0xFFFF)}, {"stored as LONG", TiffOrientation(6, true, 4)},
-      {"two values", TiffOrientation(6, true, 3, 2)}, {"count beyond block", countBeyondBlock},
-      {"directory beyond block", directoryBeyondBlock}, {"not TIFF", notTiff},
-      {"mixed byte order", "IM" + sound.substr(2)}, {"empty", ""},
+  struct Case {
+    const char* what;
+    Bytes block;
+  } lying[] = {
+      {"value 0", TiffOrientation(0)},
+      {"value 9", TiffOrientation(9)},
+      {"value 65535", TiffOrientation(0xFFFF)},
+      {"stored as LONG", TiffOrientation(6, true, 4)},
+      {"two values", TiffOrientation(6, true, 3, 2)},
+      {"count beyond block", countBeyondBlock},
+      {"directory beyond block", directoryBeyondBlock},
+      {"not TIFF", notTiff},
+      {"mixed byte order", "IM" + sound.substr(2)},
+      {"empty", ""},
       {"text", "no EXIF here at all, just words"},
   };
   for (const Case& c : lying) EXPECT_EQ(Orientation(c.block), 1) << c.what;
@@ -137,7 +145,8 @@ TEST_F(UprightTest, EveryOrientationOfJpegAndPngLoadsUpright) {
     std::string jpeg = Path("turn" + std::to_string(t.orientation) + ".jpg");
     std::string png = Path("turn" + std::to_string(t.orientation) + ".png");
     ASSERT_TRUE(EncodeJpegFile(Quadrants(), jpeg, 95));
-    AddJpegSegment(jpeg, 0xE1, Bytes("Exif\0\0", 6) + TiffOrientation(t.orientation, t.orientation % 2));
+    AddJpegSegment(jpeg, 0xE1,
+                   Bytes("Exif\0\0", 6) + TiffOrientation(t.orientation, t.orientation % 2));
     ASSERT_TRUE(WritePngFile(Quadrants(), png));
     AddPngChunk(png, "eXIf", TiffOrientation(t.orientation, t.orientation % 2 == 0));
     for (const std::string& path : {jpeg, png}) {
@@ -166,7 +175,8 @@ TEST_F(UprightTest, WithoutATagWithTagOneOrWithADamagedBlockThePictureIsAsStored
   }
   // An APP1 segment of another kind (XMP) says nothing about orientation.
   WriteBytes(Path("xmp.jpg"), ReadBytes(Path("plain.jpg")));
-  AddJpegSegment(Path("xmp.jpg"), 0xE1, Bytes("http://ns.adobe.com/xap/1.0/\0", 29) + TiffOrientation(6));
+  AddJpegSegment(Path("xmp.jpg"), 0xE1,
+                 Bytes("http://ns.adobe.com/xap/1.0/\0", 29) + TiffOrientation(6));
   ASSERT_TRUE(LoadPicture(Path("xmp.jpg")));
   EXPECT_EQ(PictureWidth(), 32);
 }
@@ -210,7 +220,8 @@ TEST_F(UprightTest, TheColourProfileTravelsIntoReducedPicturesAndThumbnailsAndNo
   const Bytes profile = RgbProfile();
   ASSERT_TRUE(EncodeJpegFile(Quadrants(64, 48), Path("phone.jpg"), 95));
   AddJpegSegment(Path("phone.jpg"), 0xE2, JpegIccSegment(profile));
-  AddJpegSegment(Path("phone.jpg"), 0xE1, Bytes("Exif\0\0", 6) + TiffOrientation(1) + "GPS 55.0N 10.4E");
+  AddJpegSegment(Path("phone.jpg"), 0xE1,
+                 Bytes("Exif\0\0", 6) + TiffOrientation(1) + "GPS 55.0N 10.4E");
   ASSERT_TRUE(WritePngFile(Quadrants(64, 48), Path("screen.png")));
   AddPngChunk(Path("screen.png"), "iCCP", PngIccChunk(profile));
   // A profile for grey data no longer describes the colour pixels the tool writes.
@@ -220,10 +231,12 @@ TEST_F(UprightTest, TheColourProfileTravelsIntoReducedPicturesAndThumbnailsAndNo
   ASSERT_TRUE(StartAlbum(Path("phone.jpg")));
   ChooseProcessOptions(false, Reduce480Option, true);
   PressProcess();
-  struct Expect { std::string name; Bytes profile; } written[] = {
-      {"phone.jpg", profile}, {"1phone.jpg", profile}, {"screen.png", profile},
-      {"1screen.png", profile}, {"grey profile.jpg", ""}, {"1grey profile.jpg", ""},
-      {"plain.jpg", ""}, {"1plain.jpg", ""}};
+  struct Expect {
+    std::string name;
+    Bytes profile;
+  } written[] = {{"phone.jpg", profile},   {"1phone.jpg", profile},  {"screen.png", profile},
+                 {"1screen.png", profile}, {"grey profile.jpg", ""}, {"1grey profile.jpg", ""},
+                 {"plain.jpg", ""},        {"1plain.jpg", ""}};
   for (const Expect& e : written) {
     SCOPED_TRACE(e.name);
     Picture p;

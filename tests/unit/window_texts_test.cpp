@@ -15,9 +15,9 @@
 #include <map>
 #include <vector>
 
+#include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit_qt.h"
-#include "tests/support/window.h"
 
 namespace {
 
@@ -31,28 +31,64 @@ const char* NameOf(Opened w) {
 // Font of each control that shows text; picture views have none.
 const std::map<Opened, std::map<int, int>> kFonts = {
     {Main,
-     {{HeadingFrame, FixedFont}, {TextFrame, FixedFont}, {FormatFrame, FixedFont},
-      {BackgroundFrame, FixedFont}, {ProcessFrame, SystemFont}, {CaptionsFrame, FixedFont},
-      {SaveButton, FixedFont}, {AbandonButton, FixedFont}, {SetOrderButton, FixedFont},
-      {ProcessButton, FixedFont}, {HeadingFontButton, SystemFont}, {TextFontButton, SystemFont},
-      {CaptionFontButton, SystemFont}, {ThumbnailsCheck, SystemFont}, {RenameCheck, SystemFont},
-      {CreditLineCheck, FixedFont}, {NumberedCaptionsCheck, FixedFont},
-      {PageTextEditor, ProportionalFont}, {CaptionEditor, FixedFont}, {PictureList, FixedFont},
-      {BackgroundList, FixedFont}, {NoAdjustOption, SystemFont}, {Reduce480Option, SystemFont},
-      {Reduce600Option, SystemFont}, {Reduce768Option, SystemFont}, {HorizontalOption, FixedFont},
-      {VerticalOption, FixedFont}, {PageNameField, FixedFont}, {BackgroundColourField, SystemFont},
-      {PageTitleField, ProportionalFont}, {PageHeadingField, ProportionalFont},
-      {RenamePrefixField, FixedFont}, {HeadingColourField, SystemFont},
-      {TextColourField, SystemFont}, {CaptionColourField, SystemFont}, {FolderLabel, FixedFont},
-      {WebPageLabel, FixedFont}, {FrameTitleLabel, SystemFont}, {PageHeadingLabel, SystemFont},
+     {{HeadingFrame, FixedFont},
+      {TextFrame, FixedFont},
+      {FormatFrame, FixedFont},
+      {BackgroundFrame, FixedFont},
+      {ProcessFrame, SystemFont},
+      {CaptionsFrame, FixedFont},
+      {SaveButton, FixedFont},
+      {AbandonButton, FixedFont},
+      {SetOrderButton, FixedFont},
+      {ProcessButton, FixedFont},
+      {HeadingFontButton, SystemFont},
+      {TextFontButton, SystemFont},
+      {CaptionFontButton, SystemFont},
+      {ThumbnailsCheck, SystemFont},
+      {RenameCheck, SystemFont},
+      {CreditLineCheck, FixedFont},
+      {NumberedCaptionsCheck, FixedFont},
+      {PageTextEditor, ProportionalFont},
+      {CaptionEditor, FixedFont},
+      {PictureList, FixedFont},
+      {BackgroundList, FixedFont},
+      {NoAdjustOption, SystemFont},
+      {Reduce480Option, SystemFont},
+      {Reduce600Option, SystemFont},
+      {Reduce768Option, SystemFont},
+      {HorizontalOption, FixedFont},
+      {VerticalOption, FixedFont},
+      {PageNameField, FixedFont},
+      {BackgroundColourField, SystemFont},
+      {PageTitleField, ProportionalFont},
+      {PageHeadingField, ProportionalFont},
+      {RenamePrefixField, FixedFont},
+      {HeadingColourField, SystemFont},
+      {TextColourField, SystemFont},
+      {CaptionColourField, SystemFont},
+      {FolderLabel, FixedFont},
+      {WebPageLabel, FixedFont},
+      {FrameTitleLabel, SystemFont},
+      {PageHeadingLabel, SystemFont},
       {AlbumFolderLabel, FixedFont}}},
     {SetOrder,
-     {{OrderList, FixedFont}, {SecondaryLabel1, FixedFont}, {SecondaryLabel2, FixedFont},
-      {OkButton, FixedFont}, {PasteButton, FixedFont}, {CutButton, FixedFont}}},
+     {{OrderList, FixedFont},
+      {SecondaryLabel1, FixedFont},
+      {SecondaryLabel2, FixedFont},
+      {OkButton, FixedFont},
+      {PasteButton, FixedFont},
+      {CutButton, FixedFont}}},
     {Colour,
-     {{RedBar, SystemFont}, {GreenBar, SystemFont}, {BlueBar, SystemFont}, {RedValue, SystemFont},
-      {GreenValue, SystemFont}, {BlueValue, SystemFont}, {SecondaryLabel1, SystemFont},
-      {SecondaryLabel2, SystemFont}, {SecondaryLabel3, SystemFont}, {OkButton, SystemFont},
+     {{RedBar, SystemFont},
+      {GreenBar, SystemFont},
+      {BlueBar, SystemFont},
+      {RedValue, SystemFont},
+      {GreenValue, SystemFont},
+      {BlueValue, SystemFont},
+      {SecondaryLabel1, SystemFont},
+      {SecondaryLabel2, SystemFont},
+      {SecondaryLabel3, SystemFont},
+      {OkButton, SystemFont},
       {ColourSample, SystemFont}}},
     {FontType, {{SansSerifOption, FixedFont}, {SerifOption, FixedFont}, {OkButton, FixedFont}}},
 };
@@ -75,7 +111,9 @@ class WindowTextsTest : public WindowTest {
         Click(HeadingColourField);
         break;
       case FontType:
-        answers.font = [](const std::string&, int) { return FontAnswer{true, "Arial", 10, 400, false}; };
+        answers.font = [](const std::string&, int) {
+          return FontAnswer{true, "Arial", 10, 400, false};
+        };
         Click(TextFontButton);
         break;
     }
@@ -88,7 +126,8 @@ class WindowTextsTest : public WindowTest {
     std::vector<int> found;
     for (int c = 0; c <= ColourSample; c++) {
       if (!ControlExists(c) || ControlWidget(c)->window() != window) continue;
-      if (std::find(std::begin(kPictureViews), std::end(kPictureViews), c) == std::end(kPictureViews))
+      if (std::find(std::begin(kPictureViews), std::end(kPictureViews), c) ==
+          std::end(kPictureViews))
         found.push_back(c);
     }
     return found;
@@ -122,7 +161,7 @@ bool TextAndRoom(QWidget* w, QString& text, int& room) {
   if (auto* l = qobject_cast<QLabel*>(w)) {
     text = l->text();
     // QLabel indents text in a frame by half an "x" unless told otherwise.
-    int indent = l->indent() >= 0 ? l->indent()
+    int indent = l->indent() >= 0      ? l->indent()
                  : l->frameWidth() > 0 ? l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
                                        : 0;
     room = l->contentsRect().width() - 2 * l->margin() - indent;

@@ -50,12 +50,14 @@ TEST(WriteFileWhole, ReplacementKeepsTheOldPermissions) {
 TEST(WriteFileWhole, FailedWritesLeaveTheOldFileAndNoTemporary) {
   const std::pair<const char*, std::function<bool(FILE*)>> cases[] = {
       {"writer gives up", [](FILE* f) { return WriteText(f, "half") && false; }},
-      {"writer throws", [](FILE* f) -> bool {
+      {"writer throws",
+       [](FILE* f) -> bool {
          WriteText(f, "half");
          throw std::runtime_error("no");
        }},
       // Like a full disk: the writer sees no error, the flush at the end does.
-      {"file size limit", [](FILE* f) {
+      {"file size limit",
+       [](FILE* f) {
          std::fputs(std::string(9000, 'x').c_str(), f);
          return true;
        }},
