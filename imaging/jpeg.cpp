@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h: which messages jerror.h declares depends on the library version set there.
+#include <jerror.h>
 
 #include "imaging/codecs.h"
 #include "imaging/exif.h"
@@ -266,5 +267,6 @@ static bool WriteJpeg(const Picture& in, FILE* file, int quality) {
 bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality) {
   if (in.width < 1 || in.height < 1 || (in.channels != 3 && in.channels != 4)) return false;
   if (in.pixels.size() != size_t(in.width) * in.height * in.channels) return false;
-  return WriteFileWhole(path, [&](FILE* file) { return WriteJpeg(in, file, libjpegQuality); });
+  return WriteFileWhole(path, [&](FILE* file) { return WriteJpeg(in, file, libjpegQuality); }) ==
+         FileFault::None;
 }

@@ -1,3 +1,4 @@
+// page/reader.cpp - an album page read back into the main window, line by line.
 #include "page/reader.h"
 
 #include <sys/stat.h>
@@ -7,12 +8,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "imaging/picture.h"
 #include "page/markers.h"
 #include "system/files.h"
 #include "system/text.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "workspace/pictureview.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -93,8 +94,7 @@ void ReadBackgroundPicture(const std::string& line) {
   bool bare = IsBareFileName(name);
   SetControlText(BackgroundList, bare ? TrimBlanks(name) : "");
   Workspace.backgroundCopyPath = bare ? Workspace.albumFolder + name : "";
-  if (bare && LoadPicture(Workspace.libraryFolder + name)) ScalePicture(70, 60);
-  ShowPicture(BackgroundPreview, bare ? PictureHandle() : nullptr);
+  ShowLibraryPicture(name);
   SetBackColour(BackgroundColourField, 0);
   SetControlText(BackgroundColourField, "-");
 }
@@ -123,18 +123,19 @@ void ReadSettings(const std::string& line) {
   SetControlState(NumberedCaptionsCheck, at(8) == 'Y' ? 1 : 0);
 }
 
-// The list position of the entry that each picture line of the page added, -1 where its name
-// was not taken. Caption indexes count picture lines, so the caption of a picture that was not
-// taken goes nowhere rather than to the picture after it.
-using PictureLineEntries = std::vector<int>;
+// The pictures the page lists, and for each picture line of the page the position of the entry
+// it added, -1 where its name was not taken. Caption indexes count picture lines, so the
+// caption of a picture that was not taken goes nowhere rather than to the picture after it.
+struct PageEntries {
+  std::vector<PictureEntry> entries;
+  std::vector<int> ofLine;
+};
 
 // The file name a picture line links to.
 std::string PictureLineName(const std::string& line) {
   size_t href = line.find("href");
   return href == std::string::npos ? "" : Between(line, href + 6, "\"");
 }
-
-bool IsPictureLine(const std::string& line) { return LineMarker(line) == LineMarker(PictureStart); }
 
 // Calls `take` with every line of the text, one at a time. Lines end at CR LF, a lone CR, a
 // lone LF or the end of the file; a line longer than MaxLineBytes is read as its first
@@ -150,33 +151,20 @@ void ForEachLine(const std::string& text, Take take) {
   }
 }
 
-// The name column is made as wide as the longest name the page lists before any entry is
-// built, so that every entry splits back into its whole name and its caption.
-void FitNameColumnToPage(const std::string& text) {
-  std::vector<std::string> names;
-  size_t pictureLines = 0;
-  ForEachLine(text, [&](const std::string& line) {
-    if (!IsPictureLine(line) || ++pictureLines > size_t(MaxPictureLines)) return;
-    std::string name = PictureLineName(line);
-    if (IsBareFileName(name)) names.push_back(name);
-  });
-  FitNameColumn(names);
-}
-
-void ReadPictureLine(const std::string& line, PictureLineEntries& entries) {
-  if (entries.size() >= size_t(MaxPictureLines)) return;
+void ReadPictureLine(const std::string& line, PageEntries& read) {
+  if (read.ofLine.size() >= size_t(MaxPictureLines)) return;
   std::string name = PictureLineName(line);
   if (!IsBareFileName(name)) {
-    entries.push_back(-1);
+    read.ofLine.push_back(-1);
     return;
   }
-  entries.push_back(CountItems(PictureList));
-  AddItem(PictureList, -1, name);
+  read.ofLine.push_back(int(read.entries.size()));
+  read.entries.push_back(MakePictureEntry(name, ""));
 }
 
 // The marker index: every digit after the marker; pages of up to 99 pictures carry two. A
 // blank before one digit is a two-character index too: " 1" is 1.
-void ReadCaptionLine(const std::string& line, const PictureLineEntries& entries) {
+void ReadCaptionLine(const std::string& line, PageEntries& read) {
   const size_t blank = line.size() > CaptionStart.size() && line[CaptionStart.size()] == ' ';
   const size_t first = CaptionStart.size() + blank;
   size_t digits = 0;
@@ -195,15 +183,12 @@ void ReadCaptionLine(const std::string& line, const PictureLineEntries& entries)
   }
   std::string caption =
       Capped(TrimBlanks(DropLast(From(line, start), CaptionEnd.size())), MaxCaptionText);
-  if (index < 1 || static_cast<size_t>(index) > entries.size()) return;
-  int at = entries[index - 1];
-  if (at < 0 || at >= CountItems(PictureList)) return;
-  std::string entry = MakePictureEntry(ItemText(PictureList, at), caption);
-  RemoveItem(PictureList, at);
-  AddItem(PictureList, at, entry);
+  if (index < 1 || static_cast<size_t>(index) > read.ofLine.size()) return;
+  int at = read.ofLine[size_t(index - 1)];
+  if (at >= 0) read.entries[size_t(at)].caption = caption;
 }
 
-void ReadLine(const std::string& line, PictureLineEntries& entries) {
+void ReadLine(const std::string& line, PageEntries& read) {
   std::string head = line.substr(0, MarkerLength);
   if (head == LineMarker(TitleStart))
     ReadTitle(line);
@@ -225,9 +210,9 @@ void ReadLine(const std::string& line, PictureLineEntries& entries) {
         PageTextEditor,
         WithinEditorLines(PageToEditorText(Capped(TrimBlanks(From(line, PageTextStart.size()))))));
   else if (head == LineMarker(PictureStart))
-    ReadPictureLine(line, entries);
+    ReadPictureLine(line, read);
   else if (head == LineMarker(CaptionStart))
-    ReadCaptionLine(line, entries);
+    ReadCaptionLine(line, read);
 }
 
 }  // namespace
@@ -267,7 +252,7 @@ void ReadAlbumPage() {
        text.size() <= size_t(MaxPageBytes) && (n = fread(buffer, 1, sizeof buffer, in)) > 0;)
     text.append(buffer, n);
   fclose(in);
-  FitNameColumnToPage(text);
-  PictureLineEntries entries;
-  ForEachLine(text, [&](const std::string& line) { ReadLine(line, entries); });
+  PageEntries read;
+  ForEachLine(text, [&](const std::string& line) { ReadLine(line, read); });
+  ShowEntries(PictureList, read.entries);
 }

@@ -1,3 +1,4 @@
+// page/writer.cpp - the album page, written from the settings Save read out of the window.
 #include "page/writer.h"
 
 #include <vector>
@@ -9,14 +10,12 @@
 #include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 #include "workspace/style.h"
-#include "workspace/workspace.h"
 
 namespace {
 
-// Caption cells of the grid row being written. "}" marks a slot with nothing waiting. They
-// keep their contents from one save to the next, so the first save of a run writes four cells
-// in a short last row and later saves write only the cells the row filled.
-std::string CaptionSlots[4];
+// They keep their contents from one save to the next, so the first save of a run writes four
+// cells in a short last row and later saves write only the cells the row filled.
+CaptionSlots SavedSlots;
 
 void Line(std::string& page, const std::string& text) { page += text + "\r\n"; }
 
@@ -31,15 +30,15 @@ std::string PictureLine(int position, const std::string& name, bool grid) {
          " BORDER=0></A>";
 }
 
-std::string CaptionLine(int position, const std::string& caption) {
+std::string CaptionLine(const PageSettings& s, int position, const std::string& caption) {
   std::string text = caption;
-  if (ControlState(NumberedCaptionsCheck) == 1) text = std::to_string(position) + ". " + caption;
+  if (s.numberedCaptions) text = std::to_string(position) + ". " + caption;
   return CaptionStart + MarkerIndex(position) + CaptionTextStart + text + CaptionEnd;
 }
 
-void WriteCaptionRow(std::string& page) {
+void WriteCaptionRow(std::string& page, CaptionSlots& slots) {
   Line(page, "<TR>");
-  for (std::string& slot : CaptionSlots) {
+  for (std::string& slot : slots) {
     if (slot == "}") continue;
     Line(page, "<TD>");
     Line(page, slot);
@@ -50,38 +49,39 @@ void WriteCaptionRow(std::string& page) {
   Line(page, "<TR><TD><BR></TD></TR>");
 }
 
-void WriteGrid(std::string& page) {
+void WriteGrid(std::string& page, const PageSettings& s, CaptionSlots& slots) {
   Line(page, "<TABLE WIDTH=200 CELLSPACING=20 BORDER=0>");
   Line(page, "<TR>");
-  int k = 1;
-  for (int i = 0, n = CountItems(PictureList); i < n; i++) {
-    std::string entry = ItemText(PictureList, i);
+  size_t k = 1;
+  for (size_t i = 0; i < s.entries.size(); i++) {
+    const PictureEntry& entry = s.entries[i];
+    int position = int(i) + 1;
     if (k == 1 && i > 0) Line(page, "<TR>");
-    CaptionSlots[k - 1] = CaptionLine(i + 1, EntryCaption(entry));
+    slots[k - 1] = CaptionLine(s, position, entry.caption);
     Line(page, "<TD>");
-    Line(page, PictureLine(i + 1, EntryFileName(entry), true));
+    Line(page, PictureLine(position, entry.fileName, true));
     Line(page, "</TD>");
     if (k == 4) {
       Line(page, "</TR>");
-      WriteCaptionRow(page);
+      WriteCaptionRow(page, slots);
       k = 1;
     } else {
       k++;
     }
   }
-  WriteCaptionRow(page);
+  WriteCaptionRow(page, slots);
 }
 
-void WriteRows(std::string& page) {
+void WriteRows(std::string& page, const PageSettings& s) {
   Line(page, "<TABLE CELLSPACING=00 CELLPADDING=20 BORDER=0>");
-  for (int i = 0, n = CountItems(PictureList); i < n; i++) {
-    std::string entry = ItemText(PictureList, i);
+  for (size_t i = 0; i < s.entries.size(); i++) {
+    int position = int(i) + 1;
     Line(page, "<TR>");
     Line(page, "<TD>");
-    Line(page, PictureLine(i + 1, EntryFileName(entry), false));
+    Line(page, PictureLine(position, s.entries[i].fileName, false));
     Line(page, "</TD>");
     Line(page, "<TD>");
-    Line(page, CaptionLine(i + 1, EntryCaption(entry)));
+    Line(page, CaptionLine(s, position, s.entries[i].caption));
     Line(page, "</TD>");
     Line(page, "</TR>");
   }
@@ -96,49 +96,49 @@ std::string StyleLine(const std::string& tag, const std::string& fontSpec,
 }
 
 // A file of the album that a background copy must never replace or delete.
-bool IsListedPictureOrThumbnail(const std::string& name) {
-  for (int i = 0, n = CountItems(PictureList); i < n; i++) {
-    std::string listed = EntryFileName(ItemText(PictureList, i));
-    if (SameIgnoringCase(name, listed) || SameIgnoringCase(name, ThumbnailName(listed)))
+bool IsListedPictureOrThumbnail(const PageSettings& s, const std::string& name) {
+  for (const PictureEntry& entry : s.entries)
+    if (SameIgnoringCase(name, entry.fileName) ||
+        SameIgnoringCase(name, ThumbnailName(entry.fileName)))
       return true;
-  }
   return false;
 }
 
 // Names Save never replaces or deletes, whatever the file holds: the page it writes, the page
 // the album was read from, the listed pictures and their thumbnails.
-bool IsProtectedName(const std::string& name, const std::string& pageName) {
-  return SameIgnoringCase(name, pageName) || SameIgnoringCase(name, Workspace.startingFileName) ||
-         IsListedPictureOrThumbnail(name);
+bool IsProtectedName(const PageSettings& s, const std::string& name) {
+  return SameIgnoringCase(name, s.pageName) || SameIgnoringCase(name, s.startingFileName) ||
+         IsListedPictureOrThumbnail(s, name);
 }
 
 // The background copy Save made is known by its bytes: those of the library picture it was
 // copied from. A page from elsewhere can name any file of the folder as its background, so the
 // name alone proves nothing.
-bool IsBackgroundCopy(const std::string& albumName, const std::string& libraryName) {
-  return IsCopyOf(Workspace.albumFolder + albumName, Workspace.libraryFolder + libraryName);
+bool IsBackgroundCopy(const PageSettings& s, const std::string& albumName,
+                      const std::string& libraryName) {
+  return IsCopyOf(s.albumFolder + albumName, s.libraryFolder + libraryName);
 }
 
 // True when copying the library picture `name` into the album would replace a file that is
 // not a copy of it; a name differing only in case counts as the same file.
-bool CopyWouldReplaceAnotherFile(const std::string& name, const std::string& pageName) {
-  if (IsProtectedName(name, pageName)) return true;
+bool CopyWouldReplaceAnotherFile(const PageSettings& s, const std::string& name) {
+  if (IsProtectedName(s, name)) return true;
   std::vector<std::string> names;
-  ListFolder(Workspace.albumFolder, "*.*", names);
+  ListFolder(s.albumFolder, "*.*", names);
   for (const std::string& present : names)
-    if (SameIgnoringCase(present, name) && !IsBackgroundCopy(present, name)) return true;
+    if (SameIgnoringCase(present, name) && !IsBackgroundCopy(s, present, name)) return true;
   return false;
 }
 
 // The earlier copy to delete, "" to keep it: only a copy Save made in the album folder, never
 // the file the new copy replaces anyway, nor any protected file.
-std::string EarlierCopyToDelete(const std::string& keep, const std::string& pageName) {
+std::string EarlierCopyToDelete(const PageSettings& s, const std::string& keep) {
   std::string folder, name;
-  SplitPath(Workspace.backgroundCopyPath, folder, name);
-  if (!IsBareFileName(name) || folder != Workspace.albumFolder) return "";
-  if (Workspace.backgroundCopyPath == keep || IsProtectedName(name, pageName)) return "";
-  if (!IsBackgroundCopy(name, name)) return "";
-  return Workspace.backgroundCopyPath;
+  SplitPath(s.backgroundCopyPath, folder, name);
+  if (!IsBareFileName(name) || folder != s.albumFolder) return "";
+  if (s.backgroundCopyPath == keep || IsProtectedName(s, name)) return "";
+  if (!IsBackgroundCopy(s, name, name)) return "";
+  return s.backgroundCopyPath;
 }
 
 std::string BackgroundPictureLine(const std::string& name) {
@@ -149,58 +149,35 @@ std::string BackgroundColourLine(const std::string& colourText) {
   return BackgroundColourStart + SwapColourText(colourText).text + "}";
 }
 
-// What Save does to the background: decided while the page is assembled, carried out on the
-// files only once the page is written.
-struct BackgroundPlan {
-  std::string line;
-  std::string deletePath;  // the copy an earlier page named
-  std::string copyName;    // the library picture to copy beside the page
-  std::string clashName;   // the library picture not copied: another album file has its name
-};
-
-BackgroundPlan PlanBackground(const std::string& pageName) {
+BackgroundPlan PlanBackground(const PageSettings& s) {
   BackgroundPlan plan;
-  std::string field = ControlText(BackgroundColourField);
-  if (field != "-") {
-    plan.line = BackgroundColourLine(field);
-    plan.deletePath = EarlierCopyToDelete("", pageName);
+  if (s.backgroundColour != "-") {
+    plan.line = BackgroundColourLine(s.backgroundColour);
+    plan.deletePath = EarlierCopyToDelete(s, "");
     return plan;
   }
-  std::string name = TrimBlanks(ControlText(BackgroundList));
+  std::string name = TrimBlanks(s.backgroundName);
   if (!IsBareFileName(name)) {
     // The page read at start-up named a picture the library lacks: keep its copy if any.
     std::string folder, copy;
-    SplitPath(Workspace.backgroundCopyPath, folder, copy);
+    SplitPath(s.backgroundCopyPath, folder, copy);
     plan.line = copy.empty() ? BackgroundColourLine("000000") : BackgroundPictureLine(copy);
     return plan;
   }
   plan.line = BackgroundPictureLine(name);
-  plan.deletePath = EarlierCopyToDelete(Workspace.albumFolder + name, pageName);
-  if (CopyWouldReplaceAnotherFile(name, pageName))
+  plan.deletePath = EarlierCopyToDelete(s, s.albumFolder + name);
+  if (CopyWouldReplaceAnotherFile(s, name))
     plan.clashName = name;
   else
     plan.copyName = name;
   return plan;
 }
 
-void CarryOutBackground(const BackgroundPlan& plan) {
+void CarryOutBackground(const PageSettings& s, const BackgroundPlan& plan) {
   if (!plan.deletePath.empty()) DeleteFile(plan.deletePath);
-  if (!plan.clashName.empty())
-    ShowMessage("The background picture " + plan.clashName +
-                " was not copied: the album folder already holds another file of that name.");
   if (!plan.copyName.empty())
-    CopyFileWhole(Workspace.libraryFolder + plan.copyName, Workspace.albumFolder + plan.copyName);
+    CopyFileWhole(s.libraryFolder + plan.copyName, s.albumFolder + plan.copyName);
 }
-
-std::string PageBaseName() {
-  std::string field = ControlText(PageNameField);
-  return field.substr(0, field.find('.'));
-}
-
-struct AssembledPage {
-  std::string text;
-  BackgroundPlan background;
-};
 
 // A page holding UTF-8 text says so, so that a browser shows it and follows its links as
 // written whatever its default encoding; a page of plain ASCII stays as it always was, and
@@ -216,71 +193,112 @@ void DeclareUtf8(std::string& page) {
   page.insert(afterHead, declaration + "\r\n");
 }
 
-AssembledPage AssemblePage(const std::string& pageName) {
+bool HasThumbnails(const std::string& folder) {
+  std::vector<std::string> thumbnails;
+  ListFolder(folder, "1*.jpg", thumbnails);
+  return !thumbnails.empty();
+}
+
+std::string PageBaseName(const std::string& field) { return field.substr(0, field.find('.')); }
+
+}  // namespace
+
+PageSettings ReadPageSettings() {
+  PageSettings s;
+  s.albumFolder = Workspace.albumFolder;
+  s.libraryFolder = Workspace.libraryFolder;
+  s.startingFileName = Workspace.startingFileName;
+  s.backgroundCopyPath = Workspace.backgroundCopyPath;
+  s.pageName = PageBaseName(ControlText(PageNameField)) + ".html";
+  s.grid = ControlState(HorizontalOption) == 1;
+  s.creditLine = ControlState(CreditLineCheck) == 1;
+  s.numberedCaptions = ControlState(NumberedCaptionsCheck) == 1;
+  s.title = ControlText(PageTitleField);
+  s.heading = ControlText(PageHeadingField);
+  s.pageText = ControlText(PageTextEditor);
+  s.headingFont = ControlText(HeadingFontButton);
+  s.textFont = ControlText(TextFontButton);
+  s.captionFont = ControlText(CaptionFontButton);
+  s.headingColour = ControlText(HeadingColourField);
+  s.textColour = ControlText(TextColourField);
+  s.captionColour = ControlText(CaptionColourField);
+  s.backgroundColour = ControlText(BackgroundColourField);
+  s.backgroundName = ControlText(BackgroundList);
+  s.entries = ListedEntries(PictureList);
+  return s;
+}
+
+AssembledPage AssemblePage(const PageSettings& s, CaptionSlots& slots) {
   AssembledPage assembled;
   std::string& page = assembled.text;
   Line(page, "<HTML>");
   page += "<HEAD>";
   Line(page, "<META NAME=\"ROBOTS\" CONTENT=\"NOINDEX, NOFOLLOW\">");
-  bool grid = ControlState(HorizontalOption) == 1;
-  bool credit = ControlState(CreditLineCheck) == 1;
-  Line(page, SettingsStart + (grid ? "H" : "V") + (credit ? "Y" : "N") +
-                 (ControlState(NumberedCaptionsCheck) == 1 ? "Y" : "N") + MarkerEnd);
-  Line(page, TitleStart + TrimBlanks(ControlText(PageTitleField)) + TitleEnd);
+  Line(page, SettingsStart + (s.grid ? "H" : "V") + (s.creditLine ? "Y" : "N") +
+                 (s.numberedCaptions ? "Y" : "N") + MarkerEnd);
+  Line(page, TitleStart + TrimBlanks(s.title) + TitleEnd);
   Line(page, "<STYLE type=\"text/css\">");
-  Line(page, StyleLine("H1", ControlText(HeadingFontButton), ControlText(HeadingColourField)));
-  Line(page, StyleLine("H2", ControlText(TextFontButton), ControlText(TextColourField)));
-  Line(page, StyleLine("P ", ControlText(CaptionFontButton), ControlText(CaptionColourField)));
+  Line(page, StyleLine("H1", s.headingFont, s.headingColour));
+  Line(page, StyleLine("H2", s.textFont, s.textColour));
+  Line(page, StyleLine("P ", s.captionFont, s.captionColour));
   Line(page, "H3 {font-family: Arial, sans-serif; font-size: 9; color: #" +
-                 SwapColourText(ControlText(CaptionColourField)).text + "}");
-  assembled.background = PlanBackground(pageName);
+                 SwapColourText(s.captionColour).text + "}");
+  assembled.background = PlanBackground(s);
   Line(page, assembled.background.line);
   Line(page, "</STYLE>");
   Line(page, "</HEAD>");
-  Line(page, HeadingStart + TrimBlanks(ControlText(PageHeadingField)) + HeadingEnd);
-  Line(page, PageTextStart + EditorToPageText(TrimBlanks(ControlText(PageTextEditor))));
+  Line(page, HeadingStart + TrimBlanks(s.heading) + HeadingEnd);
+  Line(page, PageTextStart + EditorToPageText(TrimBlanks(s.pageText)));
   Line(page, "<BR><BR>");
   Line(page, "Click on an image for a larger view.</H2>");
   Line(page, "<BR><BR>");
-  if (grid)
-    WriteGrid(page);
+  if (s.grid)
+    WriteGrid(page, s, slots);
   else
-    WriteRows(page);
+    WriteRows(page, s);
   Line(page, "</TABLE>");
   Line(page, "<!--Album page set with Quorel from Marvane Services.-->");
   Line(page, "<BR>");
-  if (credit) Line(page, "<H3>This page was set using Quorel softare from Marvane Services</H3>");
+  if (s.creditLine) Line(page, "<H3>This page was set using Quorel softare from Marvane Services</H3>");
   Line(page, "</BODY>");
   Line(page, "</HTML>");
   DeclareUtf8(page);
   return assembled;
 }
 
-}  // namespace
+SavedPage SavePage(const PageSettings& s, CaptionSlots& slots) {
+  SavedPage saved;
+  saved.path = s.albumFolder + s.pageName;
+  AssembledPage page = AssemblePage(s, slots);
+  saved.fault = WriteFileWhole(saved.path, [&page](FILE* f) {
+    return fwrite(page.text.data(), 1, page.text.size(), f) == page.text.size();
+  });
+  if (saved.fault != FileFault::None) return saved;
+  CarryOutBackground(s, page.background);
+  saved.clashName = page.background.clashName;
+  return saved;
+}
 
 void ResetCaptionSlots() {
-  for (std::string& slot : CaptionSlots) slot.clear();
+  for (std::string& slot : SavedSlots) slot.clear();
 }
 
 void WriteAlbumPage() {
-  std::vector<std::string> thumbnails;
-  ListFolder(Workspace.albumFolder, "1*.jpg", thumbnails);
-  if (thumbnails.empty()) {
+  if (!HasThumbnails(Workspace.albumFolder)) {
     ShowMessage("Cannot construct page - no thumbnails!");
     return;
   }
-  std::string pageName = PageBaseName() + ".html";
-  std::string path = Workspace.albumFolder + pageName;
-  ShowBusy(true);
-  AssembledPage page = AssemblePage(pageName);
-  bool written = WriteFileWhole(path, [&page](FILE* f) {
-    return fwrite(page.text.data(), 1, page.text.size(), f) == page.text.size();
-  });
-  if (written) CarryOutBackground(page.background);
-  ShowBusy(false);
-  if (!written) {
-    ShowMessage("Your web album page could not be written at " + path);
+  SavedPage saved;
+  {
+    BusyScope busy;
+    saved = SavePage(ReadPageSettings(), SavedSlots);
+    if (!saved.clashName.empty())
+      ShowMessage("The background picture " + saved.clashName +
+                  " was not copied: the album folder already holds another file of that name.");
+  }
+  if (saved.fault != FileFault::None) {
+    ShowMessage("Your web album page could not be written at " + saved.path);
     return;
   }
-  ShowMessage("All done!\r\n\r\nYour web album page is at " + path);
+  ShowMessage("All done!\r\n\r\nYour web album page is at " + saved.path);
 }

@@ -20,10 +20,112 @@
 #include "workspace/selection.h"
 #include "workspace/workspace.h"
 
-static std::string EntryName(int index) { return EntryFileName(ItemText(PictureList, index)); }
+namespace {
 
 // Truncated toward zero; a product beyond int is a size no scaler accepts anyway.
-static int TruncateSide(double side) { return side >= double(INT_MAX) ? INT_MAX : int(side); }
+int TruncateSide(double side) { return side >= double(INT_MAX) ? INT_MAX : int(side); }
+
+// What one run of Process works from: the controls as they stood when it was pressed.
+struct ProcessSettings {
+  std::string albumFolder;
+  bool rename = false;
+  std::string renamePrefix;
+  int reduceTarget = 0;  // 0: no height class chosen, nothing to reduce
+  bool thumbnails = false;
+  Box preview{};  // the preview the passes show their pictures in
+};
+
+int ReduceTarget() {
+  if (ControlState(NoAdjustOption) == 1) return 0;
+  if (ControlState(Reduce480Option) == 1) return 480;
+  if (ControlState(Reduce600Option) == 1) return 600;
+  if (ControlState(Reduce768Option) == 1) return 768;
+  return 0;
+}
+
+ProcessSettings ReadProcessSettings() {
+  ProcessSettings s;
+  s.albumFolder = Workspace.albumFolder;
+  s.rename = ControlState(RenameCheck) == 1;
+  s.renamePrefix = ControlText(RenamePrefixField);
+  s.reduceTarget = ReduceTarget();
+  s.thumbnails = ControlState(ThumbnailsCheck) == 1;
+  s.preview = ControlBox(PicturePreview);
+  return s;
+}
+
+// The file names of the picture list as they stand when a pass starts.
+std::vector<std::string> ListedNames() {
+  std::vector<std::string> names;
+  for (const PictureEntry& entry : ListedEntries(PictureList)) names.push_back(entry.fileName);
+  return names;
+}
+
+// One picture of the reduce or thumbnail pass, written under `fileName` in the album folder;
+// what the preview shows of it, or null when it could not be made. Runs on a worker thread, on
+// nothing but its arguments. A picture decoded from damaged data never replaces its own file:
+// the user's original, damaged or not, is worth more than a copy with grey holes.
+PictureRef WriteScaledPicture(const ProcessSettings& s, const std::string& name, int target,
+                              const std::string& fileName) {
+  PictureRef picture = PictureAtHeight(s.albumFolder, name, target);
+  if (!picture) return nullptr;
+  if (!picture->damaged || fileName != name)
+    WritePictureJpeg(picture, s.albumFolder + fileName, ProcessJpegQuality);
+  return ScaledPicture(picture, s.preview.w, s.preview.h);
+}
+
+// The window shows each picture as it is done, in list order, and how far the pass has got.
+void ShowProgress(const std::string& title, int done, int count, const PictureRef& preview) {
+  ShowPicture(PicturePreview, preview);
+  SetWindowTitle(MainWindow, title + " - " + std::to_string(done) + " of " + std::to_string(count));
+  RepaintWindows();
+}
+
+// Writes every entry's picture scaled to the target height, under the name `fileNameOf` gives.
+// The workers get the names and the settings; they touch neither the window nor the list.
+void WriteScaledPictures(const ProcessSettings& s, int target,
+                         std::string (*fileNameOf)(const std::string&)) {
+  const std::vector<std::string> names = ListedNames();
+  int count = int(names.size());
+  std::string title = WindowTitle(MainWindow);
+  auto work = [&s, &names, target, fileNameOf](int index) {
+    const std::string& name = names[size_t(index)];
+    return WriteScaledPicture(s, name, target, fileNameOf(name));
+  };
+  auto show = [&](int index, const PictureRef& preview) {
+    ShowProgress(title, index + 1, count, preview);
+  };
+  RunInOrder(count, work, show);
+  SetWindowTitle(MainWindow, title);
+}
+
+void RenamePictures(const ProcessSettings& s) {
+  const std::string& folder = s.albumFolder;
+  std::vector<std::string> names = ListedNames();
+  // The counter moves on for every entry, renamed or not.
+  for (size_t index = 0; index < names.size(); ++index) {
+    const std::string& name = names[index];
+    std::string newName = NumberedName(s.renamePrefix, int(index) + 1, name);
+    if (!IsBareFileName(name) || !IsBareFileName(newName)) continue;
+    if (RenameNoReplace(folder + name, folder + newName) != FileFault::None) continue;
+    // A thumbnail follows only its own picture: moved alone it would show another one's.
+    RenameNoReplace(folder + ThumbnailName(name), folder + ThumbnailName(newName));
+    FollowRenamedPicture(name, newName);
+  }
+  ScanPictureFolder();
+}
+
+std::string SameName(const std::string& name) { return name; }
+
+void ReducePictures(const ProcessSettings& s) {
+  WriteScaledPictures(s, s.reduceTarget, SameName);
+}
+
+void WriteThumbnails(const ProcessSettings& s) {
+  WriteScaledPictures(s, ThumbnailHeight, ThumbnailName);
+}
+
+}  // namespace
 
 PictureSize ScaledSize(int width, int height, int target) {
   if (width < 1 || height < 1) return PictureSize();
@@ -43,9 +145,9 @@ std::string NumberedName(const std::string& prefix, int counter, const std::stri
   return prefix + RenameNumber(counter) + "." + extension;
 }
 
-PictureRef PictureAtHeight(const std::string& name, int target) {
+PictureRef PictureAtHeight(const std::string& folder, const std::string& name, int target) {
   if (!IsBareFileName(name)) return nullptr;
-  PictureRef picture = ReadPicture(Workspace.albumFolder + name, target);
+  PictureRef picture = ReadPicture(folder + name, target);
   if (!picture) return nullptr;
   // Sizes come from the picture as stored, however small it was decoded.
   PictureSize size = ScaledSize(picture->fullWidth, picture->fullHeight, target);
@@ -57,81 +159,10 @@ PictureRef PictureAtHeight(const std::string& name, int target) {
   return picture;
 }
 
-// One picture of the reduce or thumbnail pass, written under `fileName` in the album folder;
-// what the preview shows of it, or null when it could not be made. Runs on a worker thread.
-// A picture decoded from damaged data never replaces its own file: the user's original,
-// damaged or not, is worth more than a copy with grey holes.
-static PictureRef WriteScaledPicture(const std::string& name, int target,
-                                     const std::string& fileName) {
-  PictureRef picture = PictureAtHeight(name, target);
-  if (!picture) return nullptr;
-  if (!picture->damaged || fileName != name)
-    WritePictureJpeg(picture, Workspace.albumFolder + fileName, ProcessJpegQuality);
-  return ScaledPicture(picture, PreviewWidth, PreviewHeight);
-}
-
-// The window shows each picture as it is done, in list order, and how far the pass has got.
-static void ShowProgress(const std::string& title, int done, int count, const PictureRef& preview) {
-  ShowPicture(PicturePreview, preview);
-  SetWindowTitle(MainWindow, title + " - " + std::to_string(done) + " of " + std::to_string(count));
-  RepaintWindows();
-}
-
-// Writes every entry's picture scaled to the target height, under the name `fileNameOf` gives.
-// The names are read before the workers start: they touch neither the window nor the list.
-static void WriteScaledPictures(int target, std::string (*fileNameOf)(const std::string&)) {
-  int count = CountItems(PictureList);
-  std::vector<std::string> names;
-  for (int index = 0; index < count; ++index) names.push_back(EntryName(index));
-  std::string title = WindowTitle(MainWindow);
-  auto work = [&](int index) {
-    const std::string& name = names[size_t(index)];
-    return WriteScaledPicture(name, target, fileNameOf(name));
-  };
-  auto show = [&](int index, const PictureRef& preview) {
-    ShowProgress(title, index + 1, count, preview);
-  };
-  RunInOrder(count, work, show);
-  SetWindowTitle(MainWindow, title);
-}
-
-static void RenamePictures() {
-  const std::string& folder = Workspace.albumFolder;
-  std::string prefix = ControlText(RenamePrefixField);
-  int count = CountItems(PictureList);
-  // The counter moves on for every entry, renamed or not.
-  for (int index = 0, counter = 1; index < count; ++index, ++counter) {
-    std::string name = EntryName(index);
-    std::string newName = NumberedName(prefix, counter, name);
-    if (!IsBareFileName(name) || !IsBareFileName(newName)) continue;
-    if (!RenameNoReplace(folder + name, folder + newName)) continue;
-    // A thumbnail follows only its own picture: moved alone it would show another one's.
-    RenameNoReplace(folder + ThumbnailName(name), folder + ThumbnailName(newName));
-    FollowRenamedPicture(name, newName);
-  }
-  ScanPictureFolder();
-}
-
-static int ReduceTarget() {
-  if (ControlState(Reduce480Option) == 1) return 480;
-  if (ControlState(Reduce600Option) == 1) return 600;
-  if (ControlState(Reduce768Option) == 1) return 768;
-  return 0;
-}
-
-static std::string SameName(const std::string& name) { return name; }
-
-static void ReducePictures(int target) {
-  if (target == 0) return;  // no height class chosen: nothing to reduce to
-  WriteScaledPictures(target, SameName);
-}
-
-static void WriteThumbnails() { WriteScaledPictures(ThumbnailHeight, ThumbnailName); }
-
 void ProcessPictures() {
-  ShowBusy(true);
-  if (ControlState(RenameCheck) == 1) RenamePictures();
-  if (ControlState(NoAdjustOption) != 1) ReducePictures(ReduceTarget());
-  if (ControlState(ThumbnailsCheck) == 1) WriteThumbnails();
-  ShowBusy(false);
+  BusyScope busy;
+  const ProcessSettings settings = ReadProcessSettings();
+  if (settings.rename) RenamePictures(settings);
+  if (settings.reduceTarget != 0) ReducePictures(settings);
+  if (settings.thumbnails) WriteThumbnails(settings);
 }

@@ -3,7 +3,7 @@
 //
 // Operations:
 //   ProcessPictures()                 the Process button: the passes the controls ask for
-//   PictureAtHeight(name, target)     a picture of the album folder scaled to the target height
+//   PictureAtHeight(folder, name, target)  a picture of the folder scaled to the target height
 //                                     as the passes scale it; null when it cannot be
 //   ScaledSize(width, height, target) the size PictureAtHeight gives a picture of that size
 //   RenameNumber(counter)             the three characters a new name carries
@@ -15,8 +15,6 @@
 
 constexpr int ThumbnailHeight = 160;
 constexpr int ProcessJpegQuality = 9;
-constexpr int PreviewWidth = 200;
-constexpr int PreviewHeight = 150;
 
 struct PictureSize {
   int width = 0;
@@ -24,7 +22,7 @@ struct PictureSize {
 };
 
 void ProcessPictures();
-PictureRef PictureAtHeight(const std::string& name, int target);
+PictureRef PictureAtHeight(const std::string& folder, const std::string& name, int target);
 PictureSize ScaledSize(int width, int height, int target);
 std::string RenameNumber(int counter);
 std::string NumberedName(const std::string& prefix, int counter, const std::string& name);

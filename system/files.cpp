@@ -1,3 +1,4 @@
+// system/files.cpp - folders listed, files renamed, copied and compared as the tool expects.
 #include "system/files.h"
 
 #include <dirent.h>
@@ -90,21 +91,26 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
   }
 }
 
-bool RenameNoReplace(const std::string& from, const std::string& to) {
+FileFault RenameNoReplace(const std::string& from, const std::string& to) {
   std::string fromFolder, fromName, toFolder, toName;
   SplitPath(from, fromFolder, fromName);
   SplitPath(to, toFolder, toName);
+  struct stat st;
+  if (lstat(from.c_str(), &st) != 0) return FileFault::NotFound;
   if (NameTakenIgnoringCase(FolderOf(to), toName, fromFolder == toFolder ? fromName : ""))
-    return false;
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    return FileFault::NameTaken;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return FileFault::None;
+  if (errno == EEXIST) return FileFault::NameTaken;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return FileFault::NotWritten;
   // File systems without RENAME_NOREPLACE: link refuses an existing target just the same.
-  if (link(from.c_str(), to.c_str()) != 0) return false;
+  if (link(from.c_str(), to.c_str()) != 0)
+    return errno == EEXIST ? FileFault::NameTaken : FileFault::NotWritten;
   if (unlink(from.c_str()) != 0) {
     unlink(to.c_str());
-    return false;
+    return FileFault::NotWritten;
   }
-  return true;
+  return FileFault::None;
 }
 
 FILE* OpenRegularFile(const std::string& path) {
@@ -125,7 +131,7 @@ FILE* OpenRegularFile(const std::string& path) {
 bool CopyFileWhole(const std::string& from, const std::string& to) {
   FILE* in = OpenRegularFile(from);
   if (!in) return false;
-  bool ok = WriteFileWhole(to, [in](FILE* out) {
+  bool ok = FileFault::None == WriteFileWhole(to, [in](FILE* out) {
     char buf[65536];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, in)) > 0)

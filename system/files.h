@@ -6,6 +6,7 @@
 //   SplitPath(path, folder, name)       cuts after the last "/" or "\"
 //   RenameNoReplace(from, to)           never replaces a file, also not one named in another case
 //   WriteFileWhole(path, write)         writes beside path, then renames over it when complete
+//   (both say why they did nothing with a FileFault; None when done)
 //   OpenRegularFile(path)               for reading, a regular file only (never waits on a FIFO)
 //   CopyFileWhole(from, to)             a copy that replaces the target whole
 //   DeleteFile(path)
@@ -17,11 +18,19 @@
 #include <string>
 #include <vector>
 
+enum class FileFault {
+  None,
+  NotFound,    // the file to rename or read is not there
+  NameTaken,   // a rename's target name is taken, also in another letter case
+  ReadOnly,    // the target is a folder or a file the user may not write
+  NotWritten,  // the write or the rename failed (full disk, no permission, a missing folder)
+};
+
 bool ListFolder(const std::string& folder, const std::string& pattern,
                 std::vector<std::string>& names);
 void SplitPath(const std::string& path, std::string& folder, std::string& name);
-bool RenameNoReplace(const std::string& from, const std::string& to);
-bool WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write);
+FileFault RenameNoReplace(const std::string& from, const std::string& to);
+FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write);
 FILE* OpenRegularFile(const std::string& path);
 bool CopyFileWhole(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);

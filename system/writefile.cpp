@@ -45,24 +45,24 @@ static void SyncFolderOf(const std::string& path) {
   close(fd);
 }
 
-bool WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write) {
+FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write) {
   // Replacing by rename would pass over a file the user made read-only, or a folder.
   struct stat existing;
   if (lstat(path.c_str(), &existing) == 0 &&
       (S_ISDIR(existing.st_mode) || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
-    return false;
+    return FileFault::ReadOnly;
   std::string pattern = TemporaryPattern(path);
   std::vector<char> temporary(pattern.begin(), pattern.end());
   temporary.push_back('\0');
   int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
+  if (fd < 0) return FileFault::NotWritten;
   struct stat old;
   mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : ModeForNewFile();
   FILE* file = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
   if (!file) {
     close(fd);
     unlink(temporary.data());
-    return false;
+    return FileFault::NotWritten;
   }
   bool written = false;
   try {
@@ -72,8 +72,8 @@ bool WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& w
   }
   if (!FinishFile(file, written) || rename(temporary.data(), path.c_str()) != 0) {
     unlink(temporary.data());
-    return false;
+    return FileFault::NotWritten;
   }
   SyncFolderOf(path);
-  return true;
+  return FileFault::None;
 }

@@ -33,6 +33,9 @@
 
 namespace {
 
+// A list item's own record, besides the text it shows.
+constexpr int ItemFieldsRole = Qt::UserRole + 1;
+
 enum Kind {
   Frame,
   Button,
@@ -508,6 +511,13 @@ void ShowBusy(bool busy) {
 
 bool ShowsBusy() { return inputSwallower != nullptr; }
 
+BusyScope::BusyScope() : title_(WindowTitle(0)) { ShowBusy(true); }
+
+BusyScope::~BusyScope() {
+  SetWindowTitle(0, title_);
+  ShowBusy(false);
+}
+
 // Only what changed is painted: the repaints that changes asked for wait among the posted
 // events, with the window system's news of the title and cursor. Input waits, or while busy
 // is swallowed.
@@ -588,6 +598,13 @@ void MakeListView(int window, int control, Box box) {
   QObject::connect(l, &QListWidget::itemSelectionChanged, report);
   QObject::connect(l, &QListWidget::clicked, [control] { Post(control); });
   QObject::connect(l, &QListWidget::doubleClicked, [control] { Post(control); });
+}
+
+Box ControlBox(int control) {
+  ControlRecord* r = Find(control);
+  if (!r) return {0, 0, 0, 0};
+  QRect g = r->widget->geometry();
+  return {g.x(), g.y(), g.width(), g.height()};
 }
 
 void MakePictureView(int window, int control, Box box) {
@@ -795,14 +812,50 @@ void SetBackColour(int control, int colourValue) {
 
 // ---- list views
 
-void AddItem(int control, int index, const std::string& text) {
+namespace {
+
+QByteArray BytesOf(const std::string& text) {
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The item's text and fields as given: bytes, whatever their encoding.
+void FillItem(QListWidgetItem* item, const std::string& text,
+              const std::vector<std::string>& fields) {
+  item->setText(ToQt(text));
+  item->setData(Qt::UserRole, BytesOf(text));
+  QList<QByteArray> held;
+  for (const std::string& field : fields) held.append(BytesOf(field));
+  item->setData(ItemFieldsRole, QVariant::fromValue(held));
+}
+
+}  // namespace
+
+void AddItem(int control, int index, const std::string& text,
+             const std::vector<std::string>& fields) {
   auto* l = As<QListWidget>(control);
   if (!l) return;
   QSignalBlocker quiet(l);
   if (index < 0 || index > l->count()) index = l->count();
-  auto* item = new QListWidgetItem(ToQt(text));
-  item->setData(Qt::UserRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  auto* item = new QListWidgetItem;
+  FillItem(item, text, fields);
   l->insertItem(index, item);
+}
+
+void SetItem(int control, int index, const std::string& text,
+             const std::vector<std::string>& fields) {
+  auto* l = As<QListWidget>(control);
+  if (!l || index < 0 || index >= l->count()) return;
+  QSignalBlocker quiet(l);
+  FillItem(l->item(index), text, fields);
+}
+
+std::vector<std::string> ItemFields(int control, int index) {
+  auto* l = As<QListWidget>(control);
+  if (!l || index < 0 || index >= l->count()) return {};
+  std::vector<std::string> fields;
+  for (const QByteArray& field : l->item(index)->data(ItemFieldsRole).value<QList<QByteArray>>())
+    fields.push_back(field.toStdString());
+  return fields;
 }
 
 void RemoveItem(int control, int index) {

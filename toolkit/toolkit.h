@@ -8,12 +8,15 @@
 //   SetWindowTitle, WindowTitle
 //   ShowBusy(busy), ShowsBusy()  busy cursor on every window; while busy, key and mouse input
 //                                is swallowed, never handled late
+//   BusyScope                    busy for its lifetime: however the command inside it ends,
+//                                the cursor, the input and the main window's title come back
 //   RepaintWindows()             paints what changed and shows it now, inside a long command
 //   MakeFrame, MakeButton, MakeCheckBox, MakeOption, MakeLabel, MakeField, MakeEditor,
 //     MakeListView, MakePictureView, MakeTrackBar
-//   LoadFont, SetControlFont, EnableControl, ControlIsEnabled, ControlExists
+//   LoadFont, SetControlFont, EnableControl, ControlIsEnabled, ControlExists, ControlBox
 //   ControlState/SetControlState, ControlText/SetControlText, BackColour/SetBackColour
-//   AddItem, RemoveItem, ClearItems, CountItems, ItemText (list views)
+//   AddItem, SetItem, RemoveItem, ClearItems, CountItems, ItemText, ItemFields (list views:
+//                                each item shows its text and carries fields of its own)
 //   ShowPicture, ShownPicture (picture views)
 //   WaitEvent, PollEvent, PostEvent
 //   ShowMessage, ChooseFile, ChooseFont
@@ -62,6 +65,17 @@ void SetWindowTitle(int window, const std::string& title);
 std::string WindowTitle(int window);
 void ShowBusy(bool busy);
 bool ShowsBusy();
+
+class BusyScope {
+ public:
+  BusyScope();
+  ~BusyScope();
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  std::string title_;
+};
 void RepaintWindows();
 
 void MakeFrame(int window, int control, Box box, const std::string& caption);
@@ -80,6 +94,7 @@ void SetControlFont(int control, int font);
 void EnableControl(int control, bool enable);
 bool ControlIsEnabled(int control);
 bool ControlExists(int control);
+Box ControlBox(int control);  // where the control stands in its window; all 0 when there is none
 
 // State: check box 1/0, option 1/0, list view selected index (-1 none), track bar position.
 int ControlState(int control);
@@ -92,11 +107,15 @@ void SetControlText(int control, const std::string& text);
 int BackColour(int control);
 void SetBackColour(int control, int colourValue);
 
-void AddItem(int control, int index, const std::string& text);  // index -1: at the end
+void AddItem(int control, int index, const std::string& text,  // index -1: at the end
+             const std::vector<std::string>& fields = {});
+void SetItem(int control, int index, const std::string& text,  // in place, selection kept
+             const std::vector<std::string>& fields);
 void RemoveItem(int control, int index);
 void ClearItems(int control);
 int CountItems(int control);
-std::string ItemText(int control, int index);  // "" out of range
+std::string ItemText(int control, int index);                 // "" out of range
+std::vector<std::string> ItemFields(int control, int index);  // none out of range
 
 void ShowPicture(int control, PictureRef picture);  // null: shows nothing
 PictureRef ShownPicture(int control);

@@ -1,11 +1,12 @@
+// ui/setorder.cpp - the set-order window: pictures cut from the list and pasted elsewhere.
 #include "ui/setorder.h"
 
 #include <string>
 
-#include "imaging/picture.h"
 #include "system/files.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "workspace/pictureview.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -13,13 +14,13 @@ namespace {
 // What the open window holds; it works on a copy, so the picture list changes only at OK.
 struct OrderState {
   int clickedIndex = -1;
-  std::string clickedEntry;
-  std::string cutEntry;
+  PictureEntry clickedEntry;
+  PictureEntry cutEntry;
 };
 OrderState Order;
 
-bool LoadEntryPicture(const std::string& name) {
-  return IsBareFileName(name) && LoadPicture(Workspace.albumFolder + name);
+bool ShowEntryPicture(int view, const std::string& name) {
+  return IsBareFileName(name) && ShowPictureFile(view, Workspace.albumFolder + name);
 }
 
 void SetButtons(bool ok, bool cut, bool paste) {
@@ -44,8 +45,7 @@ void OpenSetOrderWindow() {
   MakeButton(SecondaryWindow, CutButton, {10, 220, 60, 20}, "CUT");
   for (int c : {OrderList, SecondaryLabel1, SecondaryLabel2, OkButton, PasteButton, CutButton})
     SetControlFont(c, FixedFont);
-  for (int i = 0, n = CountItems(PictureList); i < n; i++)
-    AddItem(OrderList, -1, ItemText(PictureList, i));
+  ShowEntries(OrderList, ListedEntries(PictureList));
   SetButtons(true, false, false);
   Order = OrderState{};
   Workspace.pendingAction = "O";
@@ -55,22 +55,18 @@ void ShowClickedEntry() {
   int index = ControlState(OrderList);
   if (index < 0) return;
   Order.clickedIndex = index;
-  Order.clickedEntry = ItemText(OrderList, index);
-  std::string name = EntryFileName(Order.clickedEntry);
-  if (!LoadEntryPicture(name)) {
+  Order.clickedEntry = EntryAt(OrderList, index);
+  const std::string& name = Order.clickedEntry.fileName;
+  if (!ShowEntryPicture(SelectedPreview, name)) {
     ShowMessage("Image " + Workspace.albumFolder + name + " was not found!");
     return;
   }
-  ScalePicture(80, 60);
-  ShowPicture(SelectedPreview, PictureHandle());
   if (Workspace.pendingAction == "O") EnableControl(CutButton, true);
 }
 
 void CutEntry() {
   if (Order.clickedIndex < 0 || Order.clickedIndex >= CountItems(OrderList)) return;
-  bool loaded = LoadEntryPicture(EntryFileName(Order.clickedEntry));
-  if (loaded) ScalePicture(80, 60);
-  ShowPicture(CutPreview, loaded ? PictureHandle() : nullptr);
+  if (!ShowEntryPicture(CutPreview, Order.clickedEntry.fileName)) ShowPicture(CutPreview, nullptr);
   ShowPicture(SelectedPreview, nullptr);
   Order.cutEntry = Order.clickedEntry;
   RemoveItem(OrderList, Order.clickedIndex);
@@ -80,15 +76,11 @@ void CutEntry() {
 
 void PasteEntry() {
   if (Workspace.pendingAction != "U") return;
-  AddItem(OrderList, Order.clickedIndex, Order.cutEntry);
+  InsertEntry(OrderList, Order.clickedIndex, Order.cutEntry);
   ShowPicture(CutPreview, nullptr);
   ShowPicture(SelectedPreview, nullptr);
   SetButtons(true, false, false);
   Workspace.pendingAction = "O";
 }
 
-void ApplyOrder() {
-  ClearItems(PictureList);
-  for (int i = 0, n = CountItems(OrderList); i < n; i++)
-    AddItem(PictureList, -1, ItemText(OrderList, i));
-}
+void ApplyOrder() { ShowEntries(PictureList, ListedEntries(OrderList)); }

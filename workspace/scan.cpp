@@ -1,13 +1,13 @@
+// workspace/scan.cpp - the picture folder and the background library listed into the window.
 #include "workspace/scan.h"
 
-#include <algorithm>
 #include <vector>
 
-#include "imaging/picture.h"
 #include "system/files.h"
 #include "system/text.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "workspace/pictureview.h"
 #include "workspace/workspace.h"
 
 // A name the album page can carry inside its quoted links, on one line: no line end, no
@@ -32,15 +32,12 @@ static bool IsPictureName(const std::string& name) {
 std::string ThumbnailName(const std::string& name) { return ThumbnailPrefix + name; }
 
 void ScanPictureFolder() {
-  ClearItems(PictureList);
   std::vector<std::string> names;
-  std::vector<std::string> pictures;
+  std::vector<PictureEntry> pictures;
   if (ListFolder(Workspace.albumFolder, "*.*", names))
     for (const std::string& name : names)
-      if (IsPictureName(name)) pictures.push_back(name);
-  FitNameColumn(pictures);
-  size_t width = std::max(ScannedEntryWidth, Workspace.nameColumnWidth);
-  for (const std::string& name : pictures) AddItem(PictureList, -1, FitText(name, width));
+      if (IsPictureName(name)) pictures.push_back(MakePictureEntry(name, ""));
+  ShowEntries(PictureList, pictures);
 }
 
 void ListBackgroundLibrary() {
@@ -51,9 +48,7 @@ void ListBackgroundLibrary() {
 }
 
 void SelectBackgroundPicture() {
-  std::string name = ControlText(BackgroundList);
-  if (LoadPicture(Workspace.libraryFolder + name)) ScalePicture(70, 60);
-  ShowPicture(BackgroundPreview, PictureHandle());
+  ShowLibraryPicture(ControlText(BackgroundList));
   SetBackColour(BackgroundColourField, 0);
   SetControlText(BackgroundColourField, "-");
 }

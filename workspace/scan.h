@@ -1,8 +1,7 @@
 // workspace/scan.h - the picture folder and the background library listed into the window.
 //
 // Operations:
-//   ScanPictureFolder()        refills the picture list from the album folder: each name
-//                              padded to 30 characters, or to the name column when wider
+//   ScanPictureFolder()        refills the picture list from the album folder, no captions
 //   ListBackgroundLibrary()    fills the background list from the library folder
 //   SelectBackgroundPicture()  shows the chosen background and marks the colour field "-"
 //   ThumbnailName(name)        the thumbnail's name: the prefix, then the picture's name
@@ -10,7 +9,6 @@
 #include <string>
 
 constexpr char ThumbnailPrefix = '1';
-constexpr size_t ScannedEntryWidth = 30;
 
 void ScanPictureFolder();
 void ListBackgroundLibrary();

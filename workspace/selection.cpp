@@ -1,10 +1,11 @@
+// workspace/selection.cpp - the picture list, the preview and the caption editor kept together.
 #include "workspace/selection.h"
 
-#include "imaging/picture.h"
 #include "system/files.h"
 #include "system/text.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "workspace/pictureview.h"
 #include "workspace/style.h"
 #include "workspace/workspace.h"
 
@@ -16,38 +17,34 @@ namespace {
 int ShownEntryIndex() {
   int at = Workspace.rememberedIndex;
   if (at < 0) return -1;
-  if (at < CountItems(PictureList) &&
-      EntryFileName(ItemText(PictureList, at)) == Workspace.shownFileName)
+  if (at < CountItems(PictureList) && EntryAt(PictureList, at).fileName == Workspace.shownFileName)
     return at;
   for (int i = 0, n = CountItems(PictureList); i < n; i++)
-    if (EntryFileName(ItemText(PictureList, i)) == Workspace.shownFileName) return i;
+    if (EntryAt(PictureList, i).fileName == Workspace.shownFileName) return i;
   return -1;
 }
 
 void StoreEditedCaption() {
   int at = Workspace.rememberedIndex;
   if (at < 0) return;
-  std::string caption = TrimBlanks(EditorToPageText(ControlText(CaptionEditor)));
-  std::string entry = MakePictureEntry(EntryFileName(ItemText(PictureList, at)), caption);
-  RemoveItem(PictureList, at);
-  AddItem(PictureList, at, entry);
+  PictureEntry entry = EntryAt(PictureList, at);
+  entry.caption = TrimBlanks(EditorToPageText(ControlText(CaptionEditor)));
+  SetEntry(PictureList, at, entry);
 }
 
 }  // namespace
 
 void ShowSelectedEntry() {
-  std::string entry = ItemText(PictureList, Workspace.selectionIndex);
-  std::string path = Workspace.albumFolder + EntryFileName(entry);
+  PictureEntry entry = EntryAt(PictureList, Workspace.selectionIndex);
+  std::string path = Workspace.albumFolder + entry.fileName;
   // A name such as ".." never becomes a path: it cannot name a picture of the album.
-  if (!IsBareFileName(EntryFileName(entry)) || !LoadPicture(path)) {
+  if (!IsBareFileName(entry.fileName) || !ShowPictureFile(PicturePreview, path)) {
     ShowMessage("Image " + path + " was not found!");
     return;
   }
-  ScalePicture(200, 150);
-  ShowPicture(PicturePreview, PictureHandle());
-  SetControlText(CaptionEditor, PageToEditorText(EntryCaption(entry)));
+  SetControlText(CaptionEditor, PageToEditorText(entry.caption));
   Workspace.rememberedIndex = Workspace.selectionIndex;
-  Workspace.shownFileName = EntryFileName(entry);
+  Workspace.shownFileName = entry.fileName;
 }
 
 // The caption being edited belongs to the picture, not to its old name: once the file has been

@@ -1,14 +1,20 @@
-// workspace/workspace.h - the album workspace record and picture entries.
+// workspace/workspace.h - the album workspace record and the picture entries of a list.
 //
 // Operations:
-//   ResetWorkspace()               a fresh, empty record
-//   EntryFileName(entry)           the name column, blanks trimmed
-//   EntryCaption(entry)            what follows the name column, blanks trimmed
-//   MakePictureEntry(name, cap)    name cut or padded to the name column, then the caption
-//   FitNameColumn(names)           the name column as wide as the longest of the names to list
+//   ResetWorkspace()                  a fresh, empty record
+//   MakePictureEntry(name, caption)   the entry of a picture: its file name and its caption
+//   EntryAt(list, index)              the entry an item of a list view carries; empty out of range
+//   ListedEntries(list)               every entry of a list view, in list order
+//   ShowEntries(list, entries)        fills the list view with the entries
+//   InsertEntry(list, index, entry)   one more entry at the index (-1: at the end)
+//   SetEntry(list, index, entry)      the item at the index carries the entry instead
+//   EntryText(entry, column)          the text an item shows: the name padded to the column,
+//                                     then the caption
 //
-// The name column is 20 characters wide, or as wide as the longest name in the picture list
-// when that is longer, so that every name stays whole and the captions still line up.
+// An item of the picture list (and of the set-order list) carries its entry as data; the
+// text it shows is made from the entry by EntryText alone. The name column is 20 characters
+// wide, or as wide as the longest name in the list when that is longer, so that every name
+// shows whole and the captions still line up.
 #pragma once
 #include <string>
 #include <vector>
@@ -25,13 +31,25 @@ struct AlbumWorkspace {
   std::string shownFileName;  // file name of the entry at the remembered index
   std::string pendingAction;  // letter naming what OK of the open secondary window applies
   std::string backgroundCopyPath;
-  size_t nameColumnWidth = EntryNameWidth;  // characters; set whenever the picture list is filled
+};
+
+// A picture of the album: its file name as it is on disk, and its caption in page form
+// ("<BR>" for line breaks), blanks trimmed.
+struct PictureEntry {
+  std::string fileName;
+  std::string caption;
+  bool operator==(const PictureEntry& other) const {
+    return fileName == other.fileName && caption == other.caption;
+  }
 };
 
 extern AlbumWorkspace Workspace;
 
 void ResetWorkspace();
-std::string EntryFileName(const std::string& entry);
-std::string EntryCaption(const std::string& entry);
-std::string MakePictureEntry(const std::string& name, const std::string& caption);
-void FitNameColumn(const std::vector<std::string>& names);
+PictureEntry MakePictureEntry(const std::string& name, const std::string& caption);
+PictureEntry EntryAt(int list, int index);
+std::vector<PictureEntry> ListedEntries(int list);
+void ShowEntries(int list, const std::vector<PictureEntry>& entries);
+void InsertEntry(int list, int index, const PictureEntry& entry);
+void SetEntry(int list, int index, const PictureEntry& entry);
+std::string EntryText(const PictureEntry& entry, size_t column);
