@@ -36,9 +36,9 @@ std::string CaptionLine(const PageSettings& s, int position, const std::string& 
   return CaptionStart + MarkerIndex(position) + CaptionTextStart + text + CaptionEnd;
 }
 
-void WriteCaptionRow(std::string& page, CaptionSlots& slots) {
+void WriteCaptionRow(std::string& page, CaptionSlots& cells) {
   Line(page, "<TR>");
-  for (std::string& slot : slots) {
+  for (std::string& slot : cells) {
     if (slot == "}") continue;
     Line(page, "<TD>");
     Line(page, slot);
@@ -49,7 +49,7 @@ void WriteCaptionRow(std::string& page, CaptionSlots& slots) {
   Line(page, "<TR><TD><BR></TD></TR>");
 }
 
-void WriteGrid(std::string& page, const PageSettings& s, CaptionSlots& slots) {
+void WriteGrid(std::string& page, const PageSettings& s, CaptionSlots& cells) {
   Line(page, "<TABLE WIDTH=200 CELLSPACING=20 BORDER=0>");
   Line(page, "<TR>");
   size_t k = 1;
@@ -57,19 +57,19 @@ void WriteGrid(std::string& page, const PageSettings& s, CaptionSlots& slots) {
     const PictureEntry& entry = s.entries[i];
     int position = int(i) + 1;
     if (k == 1 && i > 0) Line(page, "<TR>");
-    slots[k - 1] = CaptionLine(s, position, entry.caption);
+    cells[k - 1] = CaptionLine(s, position, entry.caption);
     Line(page, "<TD>");
     Line(page, PictureLine(position, entry.fileName, true));
     Line(page, "</TD>");
     if (k == 4) {
       Line(page, "</TR>");
-      WriteCaptionRow(page, slots);
+      WriteCaptionRow(page, cells);
       k = 1;
     } else {
       k++;
     }
   }
-  WriteCaptionRow(page, slots);
+  WriteCaptionRow(page, cells);
 }
 
 void WriteRows(std::string& page, const PageSettings& s) {
@@ -228,7 +228,7 @@ PageSettings ReadPageSettings() {
   return s;
 }
 
-AssembledPage AssemblePage(const PageSettings& s, CaptionSlots& slots) {
+AssembledPage AssemblePage(const PageSettings& s, CaptionSlots& cells) {
   AssembledPage assembled;
   std::string& page = assembled.text;
   Line(page, "<HTML>");
@@ -253,7 +253,7 @@ AssembledPage AssemblePage(const PageSettings& s, CaptionSlots& slots) {
   Line(page, "Click on an image for a larger view.</H2>");
   Line(page, "<BR><BR>");
   if (s.grid)
-    WriteGrid(page, s, slots);
+    WriteGrid(page, s, cells);
   else
     WriteRows(page, s);
   Line(page, "</TABLE>");
@@ -266,10 +266,10 @@ AssembledPage AssemblePage(const PageSettings& s, CaptionSlots& slots) {
   return assembled;
 }
 
-SavedPage SavePage(const PageSettings& s, CaptionSlots& slots) {
+SavedPage SavePage(const PageSettings& s, CaptionSlots& cells) {
   SavedPage saved;
   saved.path = s.albumFolder + s.pageName;
-  AssembledPage page = AssemblePage(s, slots);
+  AssembledPage page = AssemblePage(s, cells);
   saved.fault = WriteFileWhole(saved.path, [&page](FILE* f) {
     return fwrite(page.text.data(), 1, page.text.size(), f) == page.text.size();
   });

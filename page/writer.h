@@ -5,11 +5,11 @@
 //                                 background copy, says how it went in one message
 //   ReadPageSettings()            the settings as the main window's controls and the
 //                                 workspace hold them now
-//   AssemblePage(settings, slots) the page's text and what to do with the background, from the
-//                                 settings alone; the caption slots carry over to the next save
-//   SavePage(settings, slots)     the page and the background copy written into the album
+//   AssemblePage(settings, cells) the page's text and what to do with the background, from the
+//                                 settings alone; the caption cells carry over to the next save
+//   SavePage(settings, cells)     the page and the background copy written into the album
 //                                 folder, without a message
-//   ResetCaptionSlots()           the slots as the tool starts with them (empty)
+//   ResetCaptionSlots()           the cells as the tool starts with them (empty)
 //
 // The page doubles as the album's only store of settings: marker comments carry the layout,
 // the picture order and the captions back to the page reader.
@@ -66,6 +66,6 @@ struct SavedPage {
 
 void WriteAlbumPage();
 PageSettings ReadPageSettings();
-AssembledPage AssemblePage(const PageSettings& settings, CaptionSlots& slots);
-SavedPage SavePage(const PageSettings& settings, CaptionSlots& slots);
+AssembledPage AssemblePage(const PageSettings& settings, CaptionSlots& cells);
+SavedPage SavePage(const PageSettings& settings, CaptionSlots& cells);
 void ResetCaptionSlots();

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "system/text.h"
@@ -497,11 +498,17 @@ std::string WindowTitle(int window) {
 void ShowBusy(bool busy) {
   if (busy == (inputSwallower != nullptr)) return;
   if (busy) {
-    inputSwallower = new InputSwallower;
-    qApp->installEventFilter(inputSwallower);
+    auto swallower = std::make_unique<InputSwallower>();
+    qApp->installEventFilter(swallower.get());
+    inputSwallower = swallower.release();
     QApplication::setOverrideCursor(Qt::WaitCursor);
   } else {
-    QApplication::processEvents();  // input given during the run goes, unhandled
+    // Input given during the run goes, unhandled. Running out of memory on the way must not
+    // keep the window deaf: the swallower goes whatever happens.
+    try {
+      QApplication::processEvents();
+    } catch (...) {
+    }
     delete inputSwallower;
     inputSwallower = nullptr;
     QApplication::restoreOverrideCursor();
@@ -511,11 +518,25 @@ void ShowBusy(bool busy) {
 
 bool ShowsBusy() { return inputSwallower != nullptr; }
 
-BusyScope::BusyScope() : title_(WindowTitle(0)) { ShowBusy(true); }
+BusyScope::BusyScope() : title_(WindowTitle(0)) {
+  try {
+    ShowBusy(true);
+  } catch (...) {
+    ShowBusy(false);
+    throw;
+  }
+}
 
+// Runs while a command unwinds, perhaps for want of memory: nothing here may throw.
 BusyScope::~BusyScope() {
-  SetWindowTitle(0, title_);
-  ShowBusy(false);
+  try {
+    SetWindowTitle(0, title_);
+  } catch (...) {
+  }
+  try {
+    ShowBusy(false);
+  } catch (...) {
+  }
 }
 
 // Only what changed is painted: the repaints that changes asked for wait among the posted

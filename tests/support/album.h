@@ -40,9 +40,9 @@ class AlbumTest : public WindowTest {
 
   // Fills the picture list with these names as a scan shows them, in this order.
   void ListPictures(const std::vector<std::string>& names) {
-    ClearItems(PictureList);
-    for (const std::string& name : names)
-      AddItem(PictureList, -1, FitText(name, ScannedEntryWidth));
+    std::vector<PictureEntry> entries;
+    for (const std::string& name : names) entries.push_back(MakePictureEntry(name, ""));
+    ShowEntries(PictureList, entries);
   }
 
   // Rename check, reduce option (NoAdjustOption for none) and thumbnails check.

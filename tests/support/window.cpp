@@ -94,6 +94,6 @@ std::vector<std::string> ListItems(int list) {
 
 std::vector<std::string> EntryNames(int list) {
   std::vector<std::string> names;
-  for (const std::string& item : ListItems(list)) names.push_back(EntryFileName(item));
+  for (const PictureEntry& entry : ListedEntries(list)) names.push_back(entry.fileName);
   return names;
 }

@@ -3,10 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "toolkit/toolkit.h"
+#include "workspace/workspace.h"
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -27,4 +29,9 @@ bool Pump();
 // workspace and the caption slots as the tool starts with them. Dialog answers carry over.
 bool RestartTool();  // handles every waiting event; false when the tool ends
 std::vector<std::string> ListItems(int list);
-std::vector<std::string> EntryNames(int list);  // EntryFileName of every item
+std::vector<std::string> EntryNames(int list);  // the file name of every entry
+
+// Entries read in a test's failure message as they would on the page.
+inline void PrintTo(const PictureEntry& entry, std::ostream* out) {
+  *out << "{\"" << entry.fileName << "\", \"" << entry.caption << "\"}";
+}

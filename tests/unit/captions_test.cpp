@@ -36,7 +36,7 @@ class CaptionsTest : public WindowTest {
     ASSERT_TRUE(Pump());
   }
 
-  std::string Entry(int row) { return ItemText(PictureList, row); }
+  PictureEntry Entry(int row) { return EntryAt(PictureList, row); }
   std::string Editor() { return ControlText(CaptionEditor); }
   int ShownWidth() {
     PictureRef p = ShownPicture(PicturePreview);
@@ -199,20 +199,17 @@ class RebuiltListTest : public CaptionsTest {
     StartOn({{"a.jpg", "Sun"}, {"b.jpg", "Sea"}, {"c.jpg", "Sky"}});
     SetControlText(CaptionEditor, "Sun edited");
   }
-  void Rebuild(const std::vector<std::string>& entries) {
-    ClearItems(PictureList);
-    for (const std::string& e : entries) AddItem(PictureList, -1, e);
-  }
+  void Rebuild(const std::vector<PictureEntry>& entries) { ShowEntries(PictureList, entries); }
 };
 
 TEST_F(RebuiltListTest, TheCaptionGoesToTheShownPictureAtItsNewPlace) {
   Rebuild({MakePictureEntry("c.jpg", "Sky"), MakePictureEntry("b.jpg", "Sea"),
            MakePictureEntry("a.jpg", "Sun")});
   Pick(0);
-  EXPECT_EQ(
-      ListItems(PictureList),
-      (std::vector<std::string>{MakePictureEntry("c.jpg", "Sky"), MakePictureEntry("b.jpg", "Sea"),
-                                MakePictureEntry("a.jpg", "Sun edited")}));
+  EXPECT_EQ(ListedEntries(PictureList),
+            (std::vector<PictureEntry>{MakePictureEntry("c.jpg", "Sky"),
+                                       MakePictureEntry("b.jpg", "Sea"),
+                                       MakePictureEntry("a.jpg", "Sun edited")}));
   EXPECT_EQ(Editor(), "Sky");
   EXPECT_EQ(Workspace.rememberedIndex, 0);
 }
@@ -230,10 +227,11 @@ TEST_F(RebuiltListTest, PickingTheShownPictureAtItsNewPlaceChangesNothing) {
 
 TEST_F(RebuiltListTest, ACaptionWhosePictureIsNoLongerListedIsDropped) {
   // As after renaming: every picture has a new name and no caption.
-  Rebuild({FitText("pic001.jpg", 30), FitText("pic002.jpg", 30), FitText("pic003.jpg", 30)});
+  Rebuild({MakePictureEntry("pic001.jpg", ""), MakePictureEntry("pic002.jpg", ""),
+           MakePictureEntry("pic003.jpg", "")});
   ASSERT_TRUE(MakeJpeg(album / "pic002.jpg"));
   Pick(1);
-  for (int i = 0; i < 3; i++) EXPECT_EQ(EntryCaption(Entry(i)), "") << i;
+  for (int i = 0; i < 3; i++) EXPECT_EQ(Entry(i).caption, "") << i;
   EXPECT_EQ(Editor(), "");
   EXPECT_EQ(Workspace.rememberedIndex, 1);
   EXPECT_TRUE(answers.messages.empty());

@@ -76,9 +76,9 @@ TEST_F(HostileNamesTest, NamesFromAPageNeverReachOutsideTheAlbumFolder) {
 
     ClearItems(PictureList);
     ASSERT_TRUE(StartAlbum(album + "album.html"));
-    for (const std::string& entry : ListItems(PictureList))
-      EXPECT_TRUE(IsBareFileName(EntryFileName(entry))) << entry;
-    EXPECT_EQ(EntryFileName(ItemText(PictureList, 0)), "a.jpg");
+    for (const PictureEntry& entry : ListedEntries(PictureList))
+      EXPECT_TRUE(IsBareFileName(entry.fileName)) << entry.fileName;
+    EXPECT_EQ(EntryAt(PictureList, 0).fileName, "a.jpg");
     // A line end inside a name cuts the line, so the reader sees its first part only.
     if (!IsBareFileName(name) && name.find('\n') == std::string::npos) {
       EXPECT_EQ(CountItems(PictureList), 1);

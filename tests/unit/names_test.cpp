@@ -102,7 +102,7 @@ TEST(FolderListing, WildcardsSortingAndRenamesIgnoreTheCaseOfEveryScript) {
   EXPECT_EQ(names, (Names{"1\xC3\xA9t\xC3\xA9.JPG", "zebra.jpg", "\xC3\xA9mile b.jpg",
                           "\xC3\x89mile.jpg"}));
   // A rename never replaces a name that differs only in case, also outside ASCII.
-  EXPECT_FALSE(RenameNoReplace(folder / "zebra.jpg", folder / "\xC3\xA9MILE.JPG"));
+  EXPECT_EQ(RenameNoReplace(folder / "zebra.jpg", folder / "\xC3\xA9MILE.JPG"), FileFault::NameTaken);
   EXPECT_TRUE(FileExists(folder / "zebra.jpg"));
 }
 
@@ -112,14 +112,12 @@ TEST_F(NamesTest, NamesOfTwentyCharactersOrFewerGiveTheEntriesTheyAlwaysGave) {
   const std::string twenty = "abcdefghijklmnop.jpg";
   for (const std::string& name : {twenty, kHarbour}) WriteBytes(Path(name), "x");
   ScanPictureFolder();
-  EXPECT_EQ(Workspace.nameColumnWidth, 20u);
-  // Padded to 30 characters: the UTF-8 name takes more bytes, never fewer blanks.
-  EXPECT_EQ(ListItems(PictureList),
-            (Names{twenty + std::string(10, ' '), kHarbour + std::string(11, ' ')}));
-  EXPECT_EQ(MakePictureEntry(twenty, "Sun"), twenty + "Sun");
-  EXPECT_EQ(EntryCaption(twenty + "Sun"), "Sun");
-  EXPECT_EQ(MakePictureEntry(kHarbour, "Sun"), kHarbour + " Sun");
   EXPECT_EQ(EntryNames(PictureList), (Names{twenty, kHarbour}));
+  // A name column of 20 characters: the UTF-8 name takes more bytes, never fewer blanks.
+  SetEntry(PictureList, 0, MakePictureEntry(twenty, "Sun"));
+  SetEntry(PictureList, 1, MakePictureEntry(kHarbour, "Sun"));
+  EXPECT_EQ(ListItems(PictureList), (Names{twenty + "Sun", kHarbour + " Sun"}));
+  EXPECT_EQ(EntryAt(PictureList, 0), MakePictureEntry(twenty, "Sun"));
 }
 
 TEST_F(NamesTest, NamesAPageCannotCarryAreNotListed) {
@@ -170,11 +168,12 @@ class PhoneFolderTest : public AlbumTest {
 TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
   ASSERT_TRUE(StartAlbum(Path("IMG_20240612_183015.jpg")));
   EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
-  EXPECT_EQ(Workspace.nameColumnWidth, 30u);
   EXPECT_EQ(EntryNames(PictureList),
             (Names{"IMG_20240612_183015.jpg", "my boat.jpg", "PXL_20240613_091522843.jpg",
                    "Screenshot_20240614-101010.png", kHarbour, kTokyo}));
-  for (const std::string& item : ListItems(PictureList)) EXPECT_EQ(EntryCaption(item), "") << item;
+  // The name column is as wide as the longest name, 30 characters.
+  for (const std::string& item : ListItems(PictureList)) EXPECT_EQ(TextWidth(item), 30u) << item;
+  for (const PictureEntry& entry : ListedEntries(PictureList)) EXPECT_EQ(entry.caption, "");
 
   // Captions typed as a person types them, with a no-break space and a break.
   const std::string nbsp = "\xC2\xA0";
@@ -183,8 +182,8 @@ TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
   Caption(5, "\xE5\xA4\x9C\xE6\x99\xAF");
   Caption(0, "");
   ASSERT_TRUE(answers.messages.empty()) << answers.messages.front();
-  EXPECT_EQ(EntryCaption(ItemText(PictureList, 1)), "Boat" + nbsp + "trip<BR> day two");
-  EXPECT_EQ(EntryFileName(ItemText(PictureList, 4)), kHarbour);
+  EXPECT_EQ(EntryAt(PictureList, 1).caption, "Boat" + nbsp + "trip<BR> day two");
+  EXPECT_EQ(EntryAt(PictureList, 4).fileName, kHarbour);
 
   // Set order: every long name loads in its preview; the Japanese picture moves to the front.
   Click(SetOrderButton);
@@ -251,8 +250,7 @@ TEST_F(PhoneFolderTest, TheRenamePassRenamesLongAndUtf8NamesWithTheirThumbnails)
   EXPECT_EQ(FolderNames(album), (Names{"1pic001.jpg", "1pic002.jpg", "1pic003.jpg", "1pic004.png",
                                        "1pic005.jpg", "1pic006.jpg", "pic001.jpg", "pic002.jpg",
                                        "pic003.jpg", "pic004.png", "pic005.jpg", "pic006.jpg"}));
-  EXPECT_EQ(Workspace.nameColumnWidth, 20u);
-  EXPECT_EQ(ItemText(PictureList, 0), FitText("pic001.jpg", 30));
+  EXPECT_EQ(ItemText(PictureList, 0), FitText("pic001.jpg", 20));
 }
 
 // A page written before names could be longer than 20 characters or pages declared UTF-8:
@@ -285,7 +283,7 @@ TEST_F(NamesTest, APageWrittenBeforeReadsBackAndSavesAgainWithOnlyTheDeclaration
 
 TEST_F(NamesTest, APageWithTextThatIsNotUtf8DeclaresNothing) {
   WriteBytes(Path("1a.jpg"), "thumbnail");
-  AddItem(PictureList, -1, MakePictureEntry(kCafeLatin1, "\xE9t\xE9"));
+  InsertEntry(PictureList, -1, MakePictureEntry(kCafeLatin1, "\xE9t\xE9"));
   SetControlText(PageNameField, "album.html");
   Click(SaveButton);
   ASSERT_TRUE(Pump());

@@ -80,9 +80,9 @@ class PageBrowserTest : public WindowTest {
       shade += 30;
     }
     // As the scan lists them: the name column as wide as the longest name.
-    FitNameColumn(pictures);
-    for (const std::string& name : pictures)
-      AddItem(PictureList, -1, FitText(name, std::max<size_t>(30, Workspace.nameColumnWidth)));
+    std::vector<PictureEntry> entries;
+    for (const std::string& name : pictures) entries.push_back(MakePictureEntry(name, ""));
+    ShowEntries(PictureList, entries);
     SetControlText(BackgroundList, "sky.jpg");
     ClickItem(BackgroundList, ControlState(BackgroundList));
     ASSERT_TRUE(Pump());
@@ -206,9 +206,7 @@ TEST_F(Utf8PageBrowserTest, UnicodeNamesAndTextsShowAsTypedWithEveryThumbnailLin
   SetControlText(PageTitleField, title);
   SetControlText(PageHeadingField, heading);
   SetControlText(PageTextEditor, text);
-  std::string entry = MakePictureEntry(pictures[3], "Havn \xE2\x80\x93 aften");
-  RemoveItem(PictureList, 3);
-  AddItem(PictureList, 3, entry);
+  SetEntry(PictureList, 3, MakePictureEntry(pictures[3], "Havn \xE2\x80\x93 aften"));
   Click(HorizontalOption);
   SetControlText(PageNameField, "album.html");
   ExpectEveryPictureShownAndLinked("album.html");

@@ -90,7 +90,7 @@ TEST_F(HostilePageTest, EveryCutOfEveryWriterLineIsRead) {
       ClearItems(PictureList);
       ReadAgain("<!---I01--><A href=\"a.jpg\">\n" + l.substr(0, n));
       ASSERT_GE(CountItems(PictureList), 1) << l.substr(0, n);
-      EXPECT_EQ(EntryFileName(ItemText(PictureList, 0)), "a.jpg") << l.substr(0, n);
+      EXPECT_EQ(EntryAt(PictureList, 0).fileName, "a.jpg") << l.substr(0, n);
     }
   }
 }
@@ -147,9 +147,9 @@ TEST_F(HostilePageTest, ALineWithoutWhatItsRuleLooksForGivesEmptyOrPartialValues
       {"<!---I\r\n<!---Ihref\r\n<!---I01--><A HREF=\"a.jpg\">\r\n<!---I01--><A href=",
        [] { EXPECT_EQ(CountItems(PictureList), 0); }},
       {"<!---I01--><A href=\"a.jpg\r\n\">",  // a name runs to the end of its line only
-       [] { EXPECT_EQ(ListItems(PictureList), std::vector<std::string>{"a.jpg"}); }},
+       [] { EXPECT_EQ(EntryNames(PictureList), std::vector<std::string>{"a.jpg"}); }},
       {"<!---I01--><A href=\"a.jpg\">\r\n<!---T\r\n<!---T01\r\n<!---T01--><P",
-       [] { EXPECT_EQ(EntryFileName(ItemText(PictureList, 0)), "a.jpg"); }},
+       [] { EXPECT_EQ(EntryAt(PictureList, 0).fileName, "a.jpg"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -202,8 +202,8 @@ TEST_F(HostilePageTest, MegabyteLinesAreReadWhole) {
   EXPECT_TRUE(Workspace.backgroundCopyPath == album / big);
   EXPECT_EQ(ControlText(BackgroundColourField), "-");
   ASSERT_EQ(CountItems(PictureList), 1);
-  EXPECT_EQ(EntryFileName(ItemText(PictureList, 0)), "a.jpg");
-  EXPECT_TRUE(EntryCaption(ItemText(PictureList, 0)) == listBig);
+  EXPECT_EQ(EntryAt(PictureList, 0).fileName, "a.jpg");
+  EXPECT_TRUE(EntryAt(PictureList, 0).caption == listBig);
 
   // A megabyte file name is taken like any other name, and simply not found.
   answers.messages.clear();
@@ -227,8 +227,8 @@ TEST_F(HostilePageTest, BinaryJunkIsReadWithoutHarm) {
       if (line % 3 == 0) text += "\r\n";
     }
     ReadAgain(text);
-    for (const std::string& item : ListItems(PictureList))
-      EXPECT_FALSE(HasPathOrControlCharacter(EntryFileName(item))) << page;
+    for (const PictureEntry& entry : ListedEntries(PictureList))
+      EXPECT_FALSE(HasPathOrControlCharacter(entry.fileName)) << page;
     std::string copy = Workspace.backgroundCopyPath;
     if (!copy.empty()) {
       ASSERT_EQ(copy.substr(0, album.path().size()), album.path());
@@ -243,8 +243,8 @@ TEST_F(HostilePageTest, BinaryJunkIsReadWithoutHarm) {
                        m + "01--><P>" + every + "</P>";
     ReadAgain(page);
   }
-  for (const std::string& item : ListItems(PictureList))
-    EXPECT_FALSE(HasPathOrControlCharacter(EntryFileName(item)));
+  for (const PictureEntry& entry : ListedEntries(PictureList))
+    EXPECT_FALSE(HasPathOrControlCharacter(entry.fileName));
 }
 
 TEST_F(HostilePageTest, APageOfMoreThanSixtyFourMegabytesIsNoAlbumPage) {

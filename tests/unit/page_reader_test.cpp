@@ -99,7 +99,7 @@ class PageReaderTest : public WindowTest {
 
   void List(const std::vector<std::pair<std::string, std::string>>& entries) {
     for (const auto& [name, caption] : entries) {
-      AddItem(PictureList, -1, MakePictureEntry(name, caption));
+      InsertEntry(PictureList, -1, MakePictureEntry(name, caption));
       if (!FileExists(album / name)) {
         ASSERT_TRUE(MakeJpeg(album / name));
       }
@@ -199,10 +199,10 @@ TEST_F(PageReaderTest, EverySettingOfThePageComesBack) {
     EXPECT_EQ(BackColour(c.field), c.value);
   }
   // Unnumbered captions start at column 15, so a "." in them is kept.
-  EXPECT_EQ(ListItems(PictureList),
-            (std::vector<std::string>{MakePictureEntry("a.jpg", "Dr. No"),
-                                      MakePictureEntry("b.jpg", "Sun<BR>set"),
-                                      MakePictureEntry("c.jpg", "")}));
+  EXPECT_EQ(ListedEntries(PictureList),
+            (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "Dr. No"),
+                                       MakePictureEntry("b.jpg", "Sun<BR>set"),
+                                       MakePictureEntry("c.jpg", "")}));
   EXPECT_EQ(ControlText(CaptionEditor), "Dr. No");
   ClickItem(PictureList, 1);
   ASSERT_TRUE(Pump());
@@ -248,17 +248,17 @@ TEST_F(PageReaderTest, AlbumsOfMoreThanNinetyNinePicturesKeepTheirCaptions) {
     SetControlText(PageNameField, "album.html");
     Click(VerticalOption);
     if (!numbered) Click(NumberedCaptionsCheck);
-    std::vector<std::string> expected;
+    std::vector<PictureEntry> expected;
     for (int i = 1; i <= 120; i++) {
       std::string name = "p" + std::to_string(i) + ".jpg";
       std::string caption = "c" + std::to_string(i) + (i % 7 ? "" : ". x");
-      AddItem(PictureList, -1, MakePictureEntry(name, caption));
+      InsertEntry(PictureList, -1, MakePictureEntry(name, caption));
       expected.push_back(MakePictureEntry(name, caption));
     }
     ASSERT_TRUE(MakeJpeg(album / "p1.jpg"));
     const std::string first = Save();
     ReadPage();
-    EXPECT_EQ(ListItems(PictureList), expected);
+    EXPECT_EQ(ListedEntries(PictureList), expected);
     const std::string again = Save();
     EXPECT_EQ(again.substr(again.find("<TABLE")), first.substr(first.find("<TABLE")));
   }
@@ -272,7 +272,7 @@ TEST_F(PageReaderTest, PartsOfAHandWrittenPage) {
     const char* name;
     std::string page;
     std::map<int, std::string> texts;  // control texts after reading
-    std::vector<std::string> entries;
+    std::vector<PictureEntry> entries;
     std::string copyName;  // background copy path less the album folder; "-" none
   } cases[] = {
       {"a background named in another case selects the library picture",
@@ -309,7 +309,7 @@ TEST_F(PageReaderTest, PartsOfAHandWrittenPage) {
        "<TITLE>One</TITLE>\r\n<TITLE>Two</TITLE>\r\n<!---I01--><A href=\"a.jpg\">\r\n"
        "<!---I02--><A href=\"a.jpg\">\r\n<!---T01--><P>1. x</P>\r\n<!---T01--><P>1. y</P>\r\n",
        {{PageTitleField, "Two"}},
-       {MakePictureEntry("a.jpg", "y"), "a.jpg"},
+       {MakePictureEntry("a.jpg", "y"), MakePictureEntry("a.jpg", "")},
        "-"},
       {"a heading keeps its blanks, the page text loses them",
        "<!--D--><H1>  Big  </H1>\r\n<!--E--><H2>  A<br>B  \r\n",
@@ -328,7 +328,7 @@ TEST_F(PageReaderTest, PartsOfAHandWrittenPage) {
     SCOPED_TRACE(c.name);
     ReadText(c.page);
     for (const auto& [control, text] : c.texts) EXPECT_EQ(ControlText(control), text) << control;
-    EXPECT_EQ(ListItems(PictureList), c.entries);
+    EXPECT_EQ(ListedEntries(PictureList), c.entries);
     EXPECT_EQ(Workspace.backgroundCopyPath, c.copyName == "-" ? "" : album / c.copyName);
   }
 }
@@ -408,23 +408,23 @@ TEST_F(PageReaderTest, CaptionIndexesThatNameNoEntryAreIgnored) {
       "<!---T--><P>none</P>\r\n"
       "<!---T2--><P>one digit</P>\r\n"
       "<!---T001--><P>three digits</P>\r\n");
-  EXPECT_EQ(ListItems(PictureList),
-            (std::vector<std::string>{MakePictureEntry("a.jpg", "three digits"),
-                                      MakePictureEntry("b.jpg", "one digit")}));
+  EXPECT_EQ(ListedEntries(PictureList),
+            (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "three digits"),
+                                       MakePictureEntry("b.jpg", "one digit")}));
 }
 
 TEST_F(PageReaderTest, ABlankBeforeOneDigitIsATwoCharacterIndex) {
-  const std::string a = "a.jpg", b = "b.jpg";
+  const PictureEntry a = MakePictureEntry("a.jpg", ""), b = MakePictureEntry("b.jpg", "");
   struct Case {
     const char* settings;
     const char* caption;
-    std::vector<std::string> entries;
+    std::vector<PictureEntry> entries;
   } cases[] = {
-      {"HYN", "<!---T 1--><P>Sun</P>", {MakePictureEntry(a, "Sun"), b}},
-      {"HYN", "<!---T 2--><P>Sea</P>", {a, MakePictureEntry(b, "Sea")}},
-      {"HYY", "<!---T 2--><P>2. Sea</P>", {a, MakePictureEntry(b, "Sea")}},
+      {"HYN", "<!---T 1--><P>Sun</P>", {MakePictureEntry("a.jpg", "Sun"), b}},
+      {"HYN", "<!---T 2--><P>Sea</P>", {a, MakePictureEntry("b.jpg", "Sea")}},
+      {"HYY", "<!---T 2--><P>2. Sea</P>", {a, MakePictureEntry("b.jpg", "Sea")}},
       // Only the two characters count: " 1", and the caption still starts at column 15.
-      {"HYN", "<!---T 12--><P>Sky</P>", {MakePictureEntry(a, ">Sky"), b}},
+      {"HYN", "<!---T 12--><P>Sky</P>", {MakePictureEntry("a.jpg", ">Sky"), b}},
       {"HYN", "<!---T  1--><P>Sky</P>", {a, b}},
       {"HYN", "<!---T x--><P>Sky</P>", {a, b}},
   };
@@ -434,7 +434,7 @@ TEST_F(PageReaderTest, ABlankBeforeOneDigitIsATwoCharacterIndex) {
              "-->\r\n<!---I01--><A href=\"a.jpg\">\r\n"
              "<!---I02--><A href=\"b.jpg\">\r\n" +
              c.caption + "\r\n");
-    EXPECT_EQ(ListItems(PictureList), c.entries);
+    EXPECT_EQ(ListedEntries(PictureList), c.entries);
   }
 }
 
@@ -458,8 +458,8 @@ TEST_F(PageReaderTest, NamesThatAreNotBareFileNamesAreNotTaken) {
       "<!---T05--><P>empty</P>\r\n"
       "<!---T10--><P>B</P>\r\n");
   // Each caption stays with its own picture line; those of lines not taken are dropped.
-  EXPECT_EQ(ListItems(PictureList), (std::vector<std::string>{MakePictureEntry("a.jpg", "A"),
-                                                              MakePictureEntry("b.jpg", "B")}));
+  EXPECT_EQ(ListedEntries(PictureList), (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "A"),
+                                                                   MakePictureEntry("b.jpg", "B")}));
 
   for (const char* url : {"../victim.jpg", "sub/x.jpg", "", "..", "/etc/passwd"}) {
     SCOPED_TRACE(url);

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <vector>
 
+#include "page/writer.h"
 #include "system/files.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pages.h"
@@ -33,7 +34,7 @@ class PageWriterTest : public WindowTest {
 
   void List(const std::vector<std::pair<std::string, std::string>>& entries) {
     for (const auto& [name, caption] : entries)
-      AddItem(PictureList, -1, MakePictureEntry(name, caption));
+      InsertEntry(PictureList, -1, MakePictureEntry(name, caption));
   }
 
   // Save through the button, as the user does it; the page's bytes.
@@ -584,6 +585,61 @@ TEST_F(PageWriterTest, AWriteThatFailsPartWayLeavesTheEarlierPageWhole) {
   std::vector<std::string> names;
   ListFolder(album.path(), "*", names);
   EXPECT_EQ(names, (std::vector<std::string>{".", "..", "1thumb.jpg", "album.html"}));
+}
+
+// The writer is a function of the settings alone: no window needs to exist, and the same
+// settings give the same bytes as Save through the window.
+PageSettings StartUpSettings() {
+  PageSettings s;
+  s.albumFolder = "/nonexistent/";
+  s.libraryFolder = "/nonexistent/Quorel/";
+  s.pageName = "album.html";
+  s.title = "Picture page";
+  s.heading = "My pictures!";
+  s.pageText =
+      "Welcome to my picture album.]]\r\n\r\nLast modified: 31st February 2010]]\r\n\r\n"
+      "Best viewed at 1024 x 768";
+  s.headingFont = "Arial,sans-serif/30/Bold  Italic";
+  s.textFont = "Arial,sans-serif/14/";
+  s.captionFont = "Arial,sans-serif/10/";
+  s.headingColour = s.textColour = s.captionColour = s.backgroundColour = "000000";
+  return s;
+}
+
+TEST(PageFromSettings, GivesTheGoldenPagesWithoutAnyWindow) {
+  ASSERT_FALSE(WindowIsOpen(MainWindow));
+  PageSettings grid = StartUpSettings();
+  grid.entries = {MakePictureEntry("a.jpg", "Sun"), MakePictureEntry("b.jpg", "Sea"),
+                  MakePictureEntry("c.jpg", ""), MakePictureEntry("d.jpg", "Sky<BR>line"),
+                  MakePictureEntry("e.jpg", "Last")};
+  CaptionSlots cells;  // as the tool starts: empty
+  EXPECT_EQ(AssemblePage(grid, cells).text,
+            Head() + kGridStart + GridCell("01", "a.jpg") + GridCell("02", "b.jpg") +
+                GridCell("03", "c.jpg") + GridCell("04", "d.jpg") + "</TR>\r\n" + "<TR>\r\n" +
+                CaptionCell("01", "1. Sun") + CaptionCell("02", "2. Sea") +
+                CaptionCell("03", "3. ") + CaptionCell("04", "4. Sky<BR>line") + "</TR>\r\n" +
+                kSpacer + "<TR>\r\n" + GridCell("05", "e.jpg") + "<TR>\r\n" +
+                CaptionCell("05", "5. Last") + "</TR>\r\n" + kSpacer + kTail);
+  EXPECT_EQ(cells, (CaptionSlots{"}", "}", "}", "}"}));
+
+  PageSettings rows = StartUpSettings();
+  rows.grid = rows.numberedCaptions = rows.creditLine = false;
+  rows.entries = {MakePictureEntry("a.jpg", "Sun")};
+  EXPECT_EQ(AssemblePage(rows, cells).text,
+            Head("VNN") + "<TABLE CELLSPACING=00 CELLPADDING=20 BORDER=0>\r\n<TR>\r\n<TD>\r\n" +
+                "<!---I01--><A href=\"a.jpg\" TARGET=\"_blank\"><IMG SRC=\"1a.jpg\" HEIGHT=150 "
+                "BORDER=0></A>\r\n</TD>\r\n<TD>\r\n<!---T01--><P>Sun</P>\r\n</TD>\r\n</TR>\r\n" +
+                kTailWithoutCredit);
+}
+
+TEST_F(PageWriterTest, SaveWritesWhatTheSettingsReadFromTheWindowAssemble) {
+  List({{"a.jpg", "Sun"}, {"b.jpg", ""}});
+  PageSettings settings = ReadPageSettings();
+  EXPECT_EQ(settings.entries,
+            (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "Sun"), MakePictureEntry("b.jpg", "")}));
+  CaptionSlots cells;
+  std::string assembled = AssemblePage(settings, cells).text;
+  EXPECT_EQ(Save(), assembled);
 }
 
 }  // namespace

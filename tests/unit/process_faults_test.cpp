@@ -228,7 +228,7 @@ pid_t StartReduceInChild(const std::vector<std::string>& names) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   for (const std::string& name : names)
-    if (PictureRef reduced = PictureAtHeight(name, 480))
+    if (PictureRef reduced = PictureAtHeight(Workspace.albumFolder, name, 480))
       WritePictureJpeg(reduced, Workspace.albumFolder + name, ProcessJpegQuality);
   _exit(0);
 }

@@ -262,7 +262,7 @@ TEST_F(ProcessTest, RenameNumbersPicturesAndThumbnailsInListOrder) {
   WriteBytes(Path("1dock.PNG"), "dock thumbnail");
   ClearItems(PictureList);
   for (const char* name : {"boat.jpg", "dock.PNG", "pier.bmp"})
-    AddItem(PictureList, -1, MakePictureEntry(name, "a caption"));
+    InsertEntry(PictureList, -1, MakePictureEntry(name, "a caption"));
   SetControlState(PictureList, 2);
   Workspace.selectionIndex = 2;
   Workspace.rememberedIndex = 2;
@@ -279,8 +279,8 @@ TEST_F(ProcessTest, RenameNumbersPicturesAndThumbnailsInListOrder) {
                                {Rel("1pic002.PNG"), "dock thumbnail"}}));
   // The list comes from the folder again: no captions, nothing selected.
   EXPECT_EQ(ListItems(PictureList),
-            (std::vector<std::string>{FitText("pic001.jpg", 30), FitText("pic002.PNG", 30),
-                                      FitText("pic003.bmp", 30)}));
+            (std::vector<std::string>{FitText("pic001.jpg", 20), FitText("pic002.PNG", 20),
+                                      FitText("pic003.bmp", 20)}));
   EXPECT_EQ(ControlState(PictureList), -1);
   EXPECT_EQ(Workspace.selectionIndex, 2);
   EXPECT_EQ(Workspace.rememberedIndex, 2);
@@ -305,10 +305,10 @@ TEST_F(ProcessTest, TheCaptionBeingEditedFollowsItsPictureToItsNewName) {
   ASSERT_TRUE(Pump());
 
   // pic003 became pic002; zoo took the name pic003 and keeps no caption.
-  EXPECT_EQ(ListItems(PictureList),
-            (std::vector<std::string>{FitText("pic001.jpg", 30),
-                                      MakePictureEntry("pic002.jpg", "The third picture"),
-                                      FitText("pic003.jpg", 30)}));
+  EXPECT_EQ(ListedEntries(PictureList),
+            (std::vector<PictureEntry>{MakePictureEntry("pic001.jpg", ""),
+                                       MakePictureEntry("pic002.jpg", "The third picture"),
+                                       MakePictureEntry("pic003.jpg", "")}));
   EXPECT_EQ(Workspace.rememberedIndex, 0);
   EXPECT_TRUE(answers.messages.empty());
 }
@@ -379,11 +379,11 @@ TEST_F(ProcessTest, RenameNeverLosesOrMovesAFileOutOfTheAlbum) {
        {"../outside.jpg", "sub/in.jpg", "", ".", "..", "a.jpg"},
        "pic",
        {{"pic006.jpg", "A"}, {"sub/in.jpg", "I"}}},
-      {"a name longer than twenty characters is not found",
+      {"a name longer than twenty characters is renamed like any other",
        {{"abcdefghijklmnopqrstu.jpg", "L"}, {"boat.jpg", "B"}},
        {"abcdefghijklmnopqrstu.jpg", "boat.jpg"},
        "pic",
-       {{"abcdefghijklmnopqrstu.jpg", "L"}, {"pic002.jpg", "B"}}},
+       {{"pic001.jpg", "L"}, {"pic002.jpg", "B"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

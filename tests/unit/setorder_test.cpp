@@ -183,8 +183,8 @@ TEST_F(SetOrderTest, AfterOkTheCaptionBeingEditedStaysWithThePictureShown) {
   ClickItem(PictureList, 0);
   ASSERT_TRUE(Pump());
   EXPECT_EQ(ListItems(PictureList),
-            (Names{"b.jpg                         ", "a.jpg               the harbour",
-                   "c.jpg                         "}));
+            (Names{"b.jpg               ", "a.jpg               the harbour",
+                   "c.jpg               "}));
   EXPECT_EQ(ControlText(CaptionEditor), "");
 }
 

@@ -66,7 +66,7 @@ TEST(ShrinkOnLoad, SizesComeFromThePictureAsStoredAtEveryScale) {
     EXPECT_EQ(decoded->fullHeight, upright.height);
 
     PictureSize expected = ScaledSize(upright.width, upright.height, c.target);
-    PictureRef scaled = PictureAtHeight(name, c.target);
+    PictureRef scaled = PictureAtHeight(Workspace.albumFolder, name, c.target);
     ASSERT_TRUE(scaled);
     EXPECT_EQ(scaled->width, expected.width);
     EXPECT_EQ(scaled->height, expected.height);
@@ -87,7 +87,7 @@ TEST(ShrinkOnLoad, PicturesLookAsTheExactAverageOfTheWholePicture) {
   for (const Case& c : photos) {
     std::string name = WriteCase(dir, c, MakePhoto(c.width, c.height, seed++));
     SCOPED_TRACE(name + " to " + std::to_string(c.target));
-    PictureRef fast = PictureAtHeight(name, c.target);
+    PictureRef fast = PictureAtHeight(Workspace.albumFolder, name, c.target);
     PictureRef whole = ReadPicture(dir / name, 0);
     ASSERT_TRUE(fast && whole);
     ASSERT_EQ(whole->height, UprightSize(c).height);
@@ -107,7 +107,7 @@ TEST(ShrinkOnLoad, DamagedDataIsNoticedAtAReducedScaleToo) {
   PictureRef whole = ReadPicture(dir / "IMG_damaged.jpg", 0);
   ASSERT_TRUE(whole);
   EXPECT_TRUE(whole->damaged);
-  PictureRef thumbnail = PictureAtHeight("IMG_damaged.jpg", 160);
+  PictureRef thumbnail = PictureAtHeight(Workspace.albumFolder, "IMG_damaged.jpg", 160);
   ASSERT_TRUE(thumbnail);
   EXPECT_EQ(thumbnail->height, 160);
   EXPECT_TRUE(thumbnail->damaged);

@@ -36,13 +36,13 @@ TEST_F(StartUpTest, ScanListsPicturesByExtensionInNameOrderWithoutRegardToCase) 
   UseAlbumFolder(album.path());
   ScanPictureFolder();
   EXPECT_EQ(ListItems(PictureList),
-            (Names{".dot.jpg                      ", "abcdefghijklmnopqrstu.jpg     ",
-                   "apple.BMP                     ", "holiday.jpg                   ",
-                   "photo.JPG                     ", "photo.Jpg                     ",
-                   "photo.jpg                     ", "Zebra.png                     "}));
+            (Names{".dot.jpg                 ", "abcdefghijklmnopqrstu.jpg",
+                   "apple.BMP                ", "holiday.jpg              ",
+                   "photo.JPG                ", "photo.Jpg                ",
+                   "photo.jpg                ", "Zebra.png                "}));
   // A 25-character name widens the name column: it reads back whole, with no caption.
-  EXPECT_EQ(EntryFileName(ItemText(PictureList, 1)), "abcdefghijklmnopqrstu.jpg");
-  EXPECT_EQ(EntryCaption(ItemText(PictureList, 1)), "");
+  EXPECT_EQ(EntryAt(PictureList, 1).fileName, "abcdefghijklmnopqrstu.jpg");
+  EXPECT_EQ(EntryAt(PictureList, 1).caption, "");
 }
 
 TEST_F(StartUpTest, ScanKeepsLongNamesWholeAndReplacesTheWholeList) {
@@ -53,7 +53,7 @@ TEST_F(StartUpTest, ScanKeepsLongNamesWholeAndReplacesTheWholeList) {
   UseAlbumFolder(album.path());
   ScanPictureFolder();
   EXPECT_EQ(ListItems(PictureList), Names{longName});
-  EXPECT_EQ(EntryFileName(ItemText(PictureList, 0)), longName);
+  EXPECT_EQ(EntryAt(PictureList, 0).fileName, longName);
 }
 
 TEST_F(StartUpTest, AnEmptyOrMissingFolderGivesAnEmptyList) {

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "system/files.h"
 #include "tests/support/fixtures.h"
@@ -28,7 +30,8 @@ TEST(WriteFileWhole, NewFileGetsTheUsualModeAndNothingElseIsLeft) {
     SCOPED_TRACE(name);
     mode_t previous = umask(mask);
     std::string path = dir / name;
-    bool written = WriteFileWhole(path, [](FILE* f) { return WriteText(f, "hello"); });
+    bool written =
+        WriteFileWhole(path, [](FILE* f) { return WriteText(f, "hello"); }) == FileFault::None;
     umask(previous);
     ASSERT_TRUE(written);
     EXPECT_EQ(ReadBytes(path), "hello");
@@ -41,7 +44,8 @@ TEST(WriteFileWhole, ReplacementKeepsTheOldPermissions) {
   TempFolder dir;
   WriteBytes(dir / "page.html", "old old old old");
   chmod((dir / "page.html").c_str(), 0640);
-  ASSERT_TRUE(WriteFileWhole(dir / "page.html", [](FILE* f) { return WriteText(f, "new"); }));
+  ASSERT_EQ(WriteFileWhole(dir / "page.html", [](FILE* f) { return WriteText(f, "new"); }),
+            FileFault::None);
   EXPECT_EQ(ReadBytes(dir / "page.html"), "new");
   EXPECT_EQ(ModeOf(dir / "page.html"), mode_t(0640));
   EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"page.html"}));
@@ -72,11 +76,11 @@ TEST(WriteFileWhole, FailedWritesLeaveTheOldFileAndNoTemporary) {
     TempFolder dir;
     WriteBytes(dir / "a.jpg", "previous");
     setrlimit(RLIMIT_FSIZE, &small);
-    bool replaced = WriteFileWhole(dir / "a.jpg", write);
-    bool created = WriteFileWhole(dir / "b.jpg", write);
+    FileFault replaced = WriteFileWhole(dir / "a.jpg", write);
+    FileFault created = WriteFileWhole(dir / "b.jpg", write);
     setrlimit(RLIMIT_FSIZE, &usual);
-    EXPECT_FALSE(replaced);
-    EXPECT_FALSE(created);
+    EXPECT_EQ(replaced, FileFault::NotWritten);
+    EXPECT_EQ(created, FileFault::NotWritten);
     EXPECT_EQ(ReadBytes(dir / "a.jpg"), "previous");
     EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"a.jpg"}));
   }
@@ -84,12 +88,50 @@ TEST(WriteFileWhole, FailedWritesLeaveTheOldFileAndNoTemporary) {
 
 TEST(WriteFileWhole, UnusualTargets) {
   TempFolder dir;
-  EXPECT_FALSE(WriteFileWhole(dir / "missing/a.txt", [](FILE* f) { return WriteText(f, "x"); }));
   // The temporary's name must stay within the file system's limit on name length.
   std::string longName(250, 'n');
-  EXPECT_TRUE(WriteFileWhole(dir / longName, [](FILE* f) { return WriteText(f, "x"); }));
+  EXPECT_EQ(WriteFileWhole(dir / longName, [](FILE* f) { return WriteText(f, "x"); }),
+            FileFault::None);
   EXPECT_EQ(ReadBytes(dir / longName), "x");
   EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{longName}));
+}
+
+// Every refusal says why, and leaves the folder as it was.
+TEST(WriteFileWhole, FailuresGiveTheirReason) {
+  TempFolder dir;
+  WriteBytes(dir / "kept.jpg", "kept");
+  chmod((dir / "kept.jpg").c_str(), 0444);
+  MakeFolder(dir / "folder.jpg");
+  std::vector<std::pair<std::string, FileFault>> cases = {
+      {"missing/a.txt", FileFault::NotWritten},
+      {"folder.jpg", FileFault::ReadOnly},
+  };
+  if (geteuid() != 0) cases.push_back({"kept.jpg", FileFault::ReadOnly});  // root writes anything
+  for (const auto& [name, fault] : cases)
+    EXPECT_EQ(WriteFileWhole(dir / name, [](FILE* f) { return WriteText(f, "x"); }), fault)
+        << name;
+  EXPECT_EQ(ReadBytes(dir / "kept.jpg"), "kept");
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"folder.jpg", "kept.jpg"}));
+}
+
+TEST(RenameNoReplace, FailuresGiveTheirReason) {
+  TempFolder dir;
+  for (const char* name : {"a.jpg", "b.jpg", "Taken.JPG"}) WriteBytes(dir / name, name);
+  const struct {
+    const char* from;
+    const char* to;
+    FileFault fault;
+  } cases[] = {
+      {"gone.jpg", "new.jpg", FileFault::NotFound},
+      {"a.jpg", "b.jpg", FileFault::NameTaken},
+      {"a.jpg", "taken.jpg", FileFault::NameTaken},  // taken in another letter case
+      {"a.jpg", "missing/a.jpg", FileFault::NotWritten},
+      {"a.jpg", "A.JPG", FileFault::None},  // its own name in another case is free
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RenameNoReplace(dir / c.from, dir / c.to), c.fault) << c.from << " to " << c.to;
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"A.JPG", "Taken.JPG", "b.jpg"}));
+  EXPECT_EQ(ReadBytes(dir / "b.jpg"), "b.jpg");
 }
 
 }  // namespace
