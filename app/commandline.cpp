@@ -1,3 +1,4 @@
+// app/commandline.cpp - the command line: usage, version, options and the one FILE.
 #include "app/commandline.h"
 
 namespace {

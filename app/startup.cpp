@@ -1,3 +1,4 @@
+// app/startup.cpp - start-up: the toolkit, the main window, the starting file, the event loop.
 #include "app/startup.h"
 
 #include <cstdio>

@@ -156,11 +156,15 @@ void AddStep(Cost& total, const Cost& step) {
   total.ok = total.ok && step.ok;
 }
 
-static double Median(std::vector<double> v) {
+namespace {
+
+double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
+
+}  // namespace
 
 Cost MedianCost(const std::vector<Cost>& runs) {
   std::vector<double> wall, cpu, peak;

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #ifdef QUOREL_FUZZING
   if (ThumbnailIsLarge(path)) return 0;
 #endif
-  if (PictureRef thumbnail = PictureAtHeight(Workspace.albumFolder, "picture.jpg", ThumbnailHeight)) {
+  if (PictureRef thumbnail =
+          PictureAtHeight(Workspace.albumFolder, "picture.jpg", ThumbnailHeight)) {
     if (thumbnail->height < 1 || thumbnail->width < 1) abort();
   }
   return 0;

@@ -259,7 +259,8 @@ AssembledPage AssemblePage(const PageSettings& s, CaptionSlots& cells) {
   Line(page, "</TABLE>");
   Line(page, "<!--Album page set with Quorel from Marvane Services.-->");
   Line(page, "<BR>");
-  if (s.creditLine) Line(page, "<H3>This page was set using Quorel softare from Marvane Services</H3>");
+  if (s.creditLine)
+    Line(page, "<H3>This page was set using Quorel softare from Marvane Services</H3>");
   Line(page, "</BODY>");
   Line(page, "</HTML>");
   DeclareUtf8(page);

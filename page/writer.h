@@ -33,7 +33,7 @@ struct PageSettings {
   bool numberedCaptions = true;
   std::string title;
   std::string heading;
-  std::string pageText;  // in editor form
+  std::string pageText;                                  // in editor form
   std::string headingFont, textFont, captionFont;        // font button texts
   std::string headingColour, textColour, captionColour;  // colour field texts
   std::string backgroundColour;                          // "-" when a library picture is chosen

@@ -117,9 +117,7 @@ void RenamePictures(const ProcessSettings& s) {
 
 std::string SameName(const std::string& name) { return name; }
 
-void ReducePictures(const ProcessSettings& s) {
-  WriteScaledPictures(s, s.reduceTarget, SameName);
-}
+void ReducePictures(const ProcessSettings& s) { WriteScaledPictures(s, s.reduceTarget, SameName); }
 
 void WriteThumbnails(const ProcessSettings& s) {
   WriteScaledPictures(s, ThumbnailHeight, ThumbnailName);

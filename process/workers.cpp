@@ -9,17 +9,17 @@
 #include <thread>
 #include <vector>
 
-static int chosenWorkers;  // 0: one per core
+namespace {
 
-void SetProcessWorkers(int workers) { chosenWorkers = std::max(workers, 0); }
+int chosenWorkers;  // 0: one per core
 
-static int CountWorkers() {
+int CountWorkers() {
   if (chosenWorkers > 0) return chosenWorkers;
   return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 // A picture too large for the memory at hand fails like a bad one, on any thread.
-static PictureRef DoWork(const PictureWork& work, int index) {
+PictureRef DoWork(const PictureWork& work, int index) {
   try {
     return work(index);
   } catch (const std::bad_alloc&) {
@@ -27,7 +27,6 @@ static PictureRef DoWork(const PictureWork& work, int index) {
   }
 }
 
-namespace {
 // What the workers and the showing thread share during one RunInOrder.
 struct Run {
   Run(const PictureWork& w, int n, int a)
@@ -42,9 +41,8 @@ struct Run {
   std::vector<PictureRef> results;
   std::vector<char> done;
 };
-}  // namespace
 
-static void WorkUntilDone(Run& run) {
+void WorkUntilDone(Run& run) {
   for (;;) {
     int index;
     {
@@ -64,7 +62,7 @@ static void WorkUntilDone(Run& run) {
   }
 }
 
-static PictureRef TakeResult(Run& run, int index) {
+PictureRef TakeResult(Run& run, int index) {
   std::unique_lock<std::mutex> hold(run.lock);
   run.changed.wait(hold, [&] { return run.done[size_t(index)] != 0; });
   PictureRef result = std::move(run.results[size_t(index)]);
@@ -75,7 +73,7 @@ static PictureRef TakeResult(Run& run, int index) {
 }
 
 // Threads that cannot be had leave the work to those that could, or to the calling thread.
-static std::vector<std::thread> StartWorkers(Run& run, int workers) {
+std::vector<std::thread> StartWorkers(Run& run, int workers) {
   std::vector<std::thread> threads;
   try {
     for (int i = 0; i < workers; ++i) threads.emplace_back(WorkUntilDone, std::ref(run));
@@ -86,7 +84,7 @@ static std::vector<std::thread> StartWorkers(Run& run, int workers) {
 }
 
 // Pictures not yet started are left alone.
-static void StopWorkers(Run& run, std::vector<std::thread>& threads) {
+void StopWorkers(Run& run, std::vector<std::thread>& threads) {
   {
     std::lock_guard<std::mutex> hold(run.lock);
     run.next = run.count;
@@ -94,6 +92,10 @@ static void StopWorkers(Run& run, std::vector<std::thread>& threads) {
   run.changed.notify_all();
   for (std::thread& t : threads) t.join();
 }
+
+}  // namespace
+
+void SetProcessWorkers(int workers) { chosenWorkers = std::max(workers, 0); }
 
 void RunInOrder(int count, const PictureWork& work, const ShowResult& show) {
   int workers = std::min(count, CountWorkers());

@@ -132,12 +132,12 @@ bool CopyFileWhole(const std::string& from, const std::string& to) {
   FILE* in = OpenRegularFile(from);
   if (!in) return false;
   bool ok = FileFault::None == WriteFileWhole(to, [in](FILE* out) {
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, in)) > 0)
-      if (fwrite(buf, 1, n, out) != n) return false;
-    return !ferror(in);
-  });
+              char buf[65536];
+              size_t n;
+              while ((n = fread(buf, 1, sizeof buf, in)) > 0)
+                if (fwrite(buf, 1, n, out) != n) return false;
+              return !ferror(in);
+            });
   fclose(in);
   return ok;
 }

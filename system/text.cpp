@@ -1,3 +1,4 @@
+// system/text.cpp - trimming, UTF-8 widths and cuts, and one case folding for every script.
 #include "system/text.h"
 
 namespace {
@@ -55,7 +56,7 @@ struct UpperCaseRun {
   char32_t first, last;
   int delta, stride;
 };
-const UpperCaseRun kUpperCaseRuns[] = {
+const UpperCaseRun UpperCaseRuns[] = {
     {0xB5, 0xB5, 743, 1},       {0xE0, 0xF6, -32, 1},        {0xF8, 0xFE, -32, 1},
     {0xFF, 0xFF, 121, 1},       {0x101, 0x12F, -1, 2},       {0x131, 0x131, -232, 1},
     {0x133, 0x137, -1, 2},      {0x13A, 0x148, -1, 2},       {0x14B, 0x177, -1, 2},
@@ -126,10 +127,10 @@ const UpperCaseRun kUpperCaseRuns[] = {
 
 char32_t UpperCaseCharacter(char32_t code) {
   if (code < 0x80) return static_cast<char32_t>(UpperCaseLetter(static_cast<char>(code)));
-  size_t low = 0, high = sizeof kUpperCaseRuns / sizeof kUpperCaseRuns[0];
+  size_t low = 0, high = sizeof UpperCaseRuns / sizeof UpperCaseRuns[0];
   while (low < high) {
     size_t mid = (low + high) / 2;
-    const UpperCaseRun& run = kUpperCaseRuns[mid];
+    const UpperCaseRun& run = UpperCaseRuns[mid];
     if (code < run.first)
       high = mid;
     else if (code > run.last)

@@ -10,9 +10,11 @@
 
 #include "system/files.h"
 
+namespace {
+
 // Read-only query of the umask: the call has to set it to learn it, and two threads doing so
 // at once would each learn the other's 0.
-static mode_t ModeForNewFile() {
+mode_t ModeForNewFile() {
   static std::mutex umaskQuery;
   std::lock_guard<std::mutex> hold(umaskQuery);
   mode_t mask = umask(0);
@@ -21,14 +23,14 @@ static mode_t ModeForNewFile() {
 }
 
 // The temporary lives in the target's folder so that rename() stays within one file system.
-static std::string TemporaryPattern(const std::string& path) {
+std::string TemporaryPattern(const std::string& path) {
   std::string folder, name;
   SplitPath(path, folder, name);
   if (name.size() > 200) name.resize(200);  // room for the marks within NAME_MAX
   return folder + "." + name + ".XXXXXX";
 }
 
-static bool FinishFile(FILE* file, bool written) {
+bool FinishFile(FILE* file, bool written) {
   if (std::fflush(file) != 0 || std::ferror(file)) written = false;
   if (written && fsync(fileno(file)) != 0 && errno != EINVAL) written = false;
   if (std::fclose(file) != 0) written = false;
@@ -36,7 +38,7 @@ static bool FinishFile(FILE* file, bool written) {
 }
 
 // The rename itself reaches the disk only when the folder is synced too.
-static void SyncFolderOf(const std::string& path) {
+void SyncFolderOf(const std::string& path) {
   std::string folder, name;
   SplitPath(path, folder, name);
   int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -44,6 +46,8 @@ static void SyncFolderOf(const std::string& path) {
   fsync(fd);
   close(fd);
 }
+
+}  // namespace
 
 FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write) {
   // Replacing by rename would pass over a file the user made read-only, or a folder.

@@ -1,3 +1,4 @@
+// toolkit/toolkit.cpp - numbered windows and controls over Qt Widgets, events, choosers.
 #include "toolkit/toolkit.h"
 
 #include <QApplication>
@@ -127,7 +128,7 @@ class ChooserDialog : public QFileDialog {
 // paragraphs, and a paragraph separator is kept as a line separator marked as standing for one.
 class TextEditor : public QPlainTextEdit {
  public:
-  static constexpr int kParagraphSeparatorMark = QTextFormat::UserProperty + 1;
+  static constexpr int ParagraphSeparatorMark = QTextFormat::UserProperty + 1;
 
   QString Text() const {
     QStringList paragraphs;
@@ -135,7 +136,7 @@ class TextEditor : public QPlainTextEdit {
       QString paragraph;
       for (QTextBlock::iterator f = b.begin(); !f.atEnd(); ++f) {
         QString piece = f.fragment().text();
-        if (f.fragment().charFormat().hasProperty(kParagraphSeparatorMark))
+        if (f.fragment().charFormat().hasProperty(ParagraphSeparatorMark))
           piece.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
         paragraph += piece;
       }
@@ -167,7 +168,7 @@ class TextEditor : public QPlainTextEdit {
   void InsertAsTyped(const QString& text) {
     QTextCursor cursor = textCursor();
     QTextCharFormat plain, marked;
-    marked.setProperty(kParagraphSeparatorMark, true);
+    marked.setProperty(ParagraphSeparatorMark, true);
     cursor.beginEditBlock();
     const QStringList pieces = text.split(QChar::ParagraphSeparator);
     for (qsizetype i = 0; i < pieces.size(); i++) {
@@ -707,7 +708,9 @@ int ControlState(int control) {
   }
 }
 
-static void SelectRow(QListWidget* l, int row) {
+namespace {
+
+void SelectRow(QListWidget* l, int row) {
   if (row < 0 || row >= l->count()) {
     l->clearSelection();
     l->setCurrentRow(-1);
@@ -715,6 +718,7 @@ static void SelectRow(QListWidget* l, int row) {
     l->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
   }
 }
+}  // namespace
 
 void SetControlState(int control, int state) {
   ControlRecord* r = Find(control);
@@ -744,7 +748,9 @@ void SetControlState(int control, int state) {
   }
 }
 
-static QString ShownText(const ControlRecord* r) {
+namespace {
+
+QString ShownText(const ControlRecord* r) {
   QWidget* w = r->widget.data();
   switch (r->kind) {
     case Frame:
@@ -763,6 +769,7 @@ static QString ShownText(const ControlRecord* r) {
       return QString();
   }
 }
+}  // namespace
 
 std::string ControlText(int control) {
   ControlRecord* r = Find(control);
@@ -907,7 +914,7 @@ std::string ItemText(int control, int index) {
 
 // ---- picture views
 
-void ShowPicture(int control, PictureRef picture) {
+void ShowPicture(int control, const PictureRef& picture) {
   ControlRecord* r = Find(control);
   if (!r || r->kind != PictureView) return;
   auto* v = static_cast<QLabel*>(r->widget.data());
@@ -998,7 +1005,9 @@ std::string ChooseFile(const std::string& title, const std::string& startFolder,
   return FromQt(dialog.selectedFiles().first());
 }
 
-static FontChoice ChoiceOf(const FontAnswer& a) {
+namespace {
+
+FontChoice ChoiceOf(const FontAnswer& a) {
   FontChoice choice;
   if (!a.chosen) return choice;
   choice.chosen = true;
@@ -1012,7 +1021,7 @@ static FontChoice ChoiceOf(const FontAnswer& a) {
 
 // Qt's chooser always shows the size of the font it starts at; asked for none, its size line
 // and list of sizes start empty instead.
-static void ShowNoFontSize(QFontDialog& dialog) {
+void ShowNoFontSize(QFontDialog& dialog) {
   for (QLineEdit* line : dialog.findChildren<QLineEdit*>()) {
     if (!line->validator()) continue;  // the size line is the one that takes typing
     for (QListView* list : dialog.findChildren<QListView*>())
@@ -1021,6 +1030,8 @@ static void ShowNoFontSize(QFontDialog& dialog) {
     line->clear();
   }
 }
+
+}  // namespace
 
 FontChoice ChooseFont(const std::string& face, int points) {
   BusyPause pause;

@@ -117,7 +117,7 @@ int CountItems(int control);
 std::string ItemText(int control, int index);                 // "" out of range
 std::vector<std::string> ItemFields(int control, int index);  // none out of range
 
-void ShowPicture(int control, PictureRef picture);  // null: shows nothing
+void ShowPicture(int control, const PictureRef& picture);  // null: shows nothing
 PictureRef ShownPicture(int control);
 
 Event WaitEvent();

@@ -1,3 +1,4 @@
+// ui/colourwindow.cpp - the colour window: three track bars and a sample for one colour field.
 #include "ui/colourwindow.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// ui/fontwindow.cpp - the font windows: the generic family, then the system font chooser.
 #include "ui/fontwindow.h"
 
 #include "toolkit/controls.h"

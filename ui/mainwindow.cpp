@@ -1,3 +1,4 @@
+// ui/mainwindow.cpp - the main window, the event loop and the dispatch by control number.
 #include "ui/mainwindow.h"
 
 #include <new>
@@ -112,7 +113,9 @@ void ApplyPendingAction() {
   CloseWindow(SecondaryWindow);
 }
 
-static bool HandleEvent(const Event& event) {
+namespace {
+
+bool HandleEvent(const Event& event) {
   if (event.kind == CloseRequest) return false;
   if (event.kind != ControlEvent) return true;
   switch (event.control) {
@@ -172,13 +175,15 @@ static bool HandleEvent(const Event& event) {
 }
 
 // A handler that runs out of memory on a huge picture gives up that command, not the tool.
-static bool HandleSafely(const Event& event) {
+bool HandleSafely(const Event& event) {
   try {
     return HandleEvent(event);
   } catch (const std::bad_alloc&) {
     return true;
   }
 }
+
+}  // namespace
 
 void RunEventLoop() {
   while (HandleSafely(WaitEvent())) {

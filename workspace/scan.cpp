@@ -10,24 +10,28 @@
 #include "workspace/pictureview.h"
 #include "workspace/workspace.h"
 
+namespace {
+
 // A name the album page can carry inside its quoted links, on one line: no line end, no
 // double quote, no other control character (C1 controls of UTF-8 names included).
-static bool PageCanCarry(const std::string& name) {
+bool PageCanCarry(const std::string& name) {
   for (unsigned char c : name)
     if (c < 32 || c == 127 || c == '"') return false;
   if (IsUtf8(name))
-    for (size_t at = name.find("\xC2"); at != std::string::npos; at = name.find("\xC2", at + 1))
+    for (size_t at = name.find('\xC2'); at != std::string::npos; at = name.find('\xC2', at + 1))
       if (at + 1 < name.size() && static_cast<unsigned char>(name[at + 1]) <= 0x9F) return false;
   return true;
 }
 
 // A name the scan lists: .jpg, .png or .bmp, not a thumbnail, one the page can carry.
-static bool IsPictureName(const std::string& name) {
+bool IsPictureName(const std::string& name) {
   size_t dot = name.rfind('.');
   std::string ext = dot == std::string::npos ? "" : UpperCase(name.substr(dot + 1));
   if (ext != "PNG" && ext != "BMP" && ext != "JPG") return false;
   return name[0] != ThumbnailPrefix && PageCanCarry(name);
 }
+
+}  // namespace
 
 std::string ThumbnailName(const std::string& name) { return ThumbnailPrefix + name; }
 

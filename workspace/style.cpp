@@ -1,3 +1,4 @@
+// workspace/style.cpp - colour texts, font specifications and the page form of editor text.
 #include "workspace/style.h"
 
 #include "system/text.h"

@@ -1,3 +1,4 @@
+// tests/support/fixtures.cpp - temporary folders and files for the tests.
 #include "tests/support/fixtures.h"
 
 #include "imaging/codecs.h"

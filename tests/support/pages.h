@@ -9,7 +9,7 @@
 
 namespace testpages {
 
-inline const std::string kStartPageText =
+inline const std::string StartPageText =
     "Welcome to my picture album.<BR><BR>  Last modified: 31st February 2010<BR><BR>  Best "
     "viewed at 1024 x 768";
 
@@ -17,7 +17,7 @@ inline const std::string kStartPageText =
 // text may differ.
 inline std::string Head(const std::string& settings = "HYY",
                         const std::string& background = "body {background-color:#000000}",
-                        const std::string& pageText = kStartPageText) {
+                        const std::string& pageText = StartPageText) {
   return "<HTML>\r\n"
          "<HEAD><META NAME=\"ROBOTS\" CONTENT=\"NOINDEX, NOFOLLOW\">\r\n"
          "<!--A-" +
@@ -43,7 +43,7 @@ inline std::string Head(const std::string& settings = "HYY",
          "<BR><BR>\r\n";
 }
 
-inline const std::string kTail =
+inline const std::string Tail =
     "</TABLE>\r\n"
     "<!--Album page set with Quorel from Marvane Services.-->\r\n"
     "<BR>\r\n"
@@ -51,16 +51,16 @@ inline const std::string kTail =
     "</BODY>\r\n"
     "</HTML>\r\n";
 
-inline const std::string kTailWithoutCredit =
+inline const std::string TailWithoutCredit =
     "</TABLE>\r\n"
     "<!--Album page set with Quorel from Marvane Services.-->\r\n"
     "<BR>\r\n"
     "</BODY>\r\n"
     "</HTML>\r\n";
 
-inline const std::string kGridStart = "<TABLE WIDTH=200 CELLSPACING=20 BORDER=0>\r\n<TR>\r\n";
-inline const std::string kEmptyCell = "<TD>\r\n\r\n</TD>\r\n";
-inline const std::string kSpacer = "<TR><TD><BR></TD></TR>\r\n";
+inline const std::string GridStart = "<TABLE WIDTH=200 CELLSPACING=20 BORDER=0>\r\n<TR>\r\n";
+inline const std::string EmptyCell = "<TD>\r\n\r\n</TD>\r\n";
+inline const std::string Spacer = "<TR><TD><BR></TD></TR>\r\n";
 
 // The marker index of a 1-based position: two digits up to 99, all digits after.
 inline std::string Index(int position) {

@@ -1,3 +1,4 @@
+// tests/support/window.cpp - a fresh main window for each test, and input as a person gives it.
 #include "tests/support/window.h"
 
 #include <QApplication>
@@ -10,8 +11,10 @@
 #include "ui/mainwindow.h"
 #include "workspace/workspace.h"
 
+namespace {
+
 // A fresh run: the main window as start-up builds it, active, with nothing waiting.
-static bool OpenFreshMainWindow() {
+bool OpenFreshMainWindow() {
   ResetWorkspace();
   ResetCaptionSlots();
   LoadWindowFonts();
@@ -24,6 +27,8 @@ static bool OpenFreshMainWindow() {
   }
   return true;
 }
+
+}  // namespace
 
 void WindowTest::SetUp() {
   int argc = 0;

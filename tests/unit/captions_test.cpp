@@ -206,10 +206,10 @@ TEST_F(RebuiltListTest, TheCaptionGoesToTheShownPictureAtItsNewPlace) {
   Rebuild({MakePictureEntry("c.jpg", "Sky"), MakePictureEntry("b.jpg", "Sea"),
            MakePictureEntry("a.jpg", "Sun")});
   Pick(0);
-  EXPECT_EQ(ListedEntries(PictureList),
-            (std::vector<PictureEntry>{MakePictureEntry("c.jpg", "Sky"),
-                                       MakePictureEntry("b.jpg", "Sea"),
-                                       MakePictureEntry("a.jpg", "Sun edited")}));
+  EXPECT_EQ(
+      ListedEntries(PictureList),
+      (std::vector<PictureEntry>{MakePictureEntry("c.jpg", "Sky"), MakePictureEntry("b.jpg", "Sea"),
+                                 MakePictureEntry("a.jpg", "Sun edited")}));
   EXPECT_EQ(Editor(), "Sky");
   EXPECT_EQ(Workspace.rememberedIndex, 0);
 }

@@ -19,7 +19,7 @@ struct ControlCase {
   QRect geometry;
 };
 
-const ControlCase kControls[] = {
+const ControlCase Controls[] = {
     {HeadingFrame, "QGroupBox", "Heading", -2, {330, 30, 330, 45}},
     {TextFrame, "QGroupBox", "Text", -2, {330, 75, 330, 45}},
     {FormatFrame, "QGroupBox", "Format", -2, {330, 165, 330, 30}},
@@ -72,7 +72,7 @@ TEST_F(MainWindowTest, EveryControlStartsAsTheWindowTableSays) {
   EXPECT_EQ(window->windowTitle(), "Quorel");
   EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(window->size(), QSize(670, 535));
-  for (const ControlCase& c : kControls) {
+  for (const ControlCase& c : Controls) {
     SCOPED_TRACE(c.number);
     QWidget* w = ControlWidget(c.number);
     ASSERT_NE(w, nullptr);
@@ -195,9 +195,9 @@ struct SecondaryCase {
   const char* title;
   int opener;
 };
-const SecondaryCase kSecondaryWindows[] = {{"Set order", SetOrderButton},
-                                           {"Set colour", TextColourField},
-                                           {"Font type", HeadingFontButton}};
+const SecondaryCase SecondaryWindows[] = {{"Set order", SetOrderButton},
+                                          {"Set colour", TextColourField},
+                                          {"Font type", HeadingFontButton}};
 
 class SecondaryWindowTest : public WindowTest {
  protected:
@@ -214,7 +214,7 @@ class SecondaryWindowTest : public WindowTest {
 
 // No cancel: Escape leaves the window open, the main window disabled and the tool running.
 TEST_F(SecondaryWindowTest, EscapeDoesNothing) {
-  for (const SecondaryCase& c : kSecondaryWindows) {
+  for (const SecondaryCase& c : SecondaryWindows) {
     SCOPED_TRACE(c.title);
     Open(c);
     QWidget* window = WindowWidget(SecondaryWindow);
@@ -232,7 +232,7 @@ TEST_F(SecondaryWindowTest, EscapeDoesNothing) {
 
 // A close request from a secondary window ends the tool at once, as one from the main window.
 TEST_F(SecondaryWindowTest, ACloseRequestEndsTheTool) {
-  for (const SecondaryCase& c : kSecondaryWindows) {
+  for (const SecondaryCase& c : SecondaryWindows) {
     SCOPED_TRACE(c.title);
     ASSERT_TRUE(RestartTool());
     Open(c);

@@ -20,13 +20,13 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const std::string kHarbour =
+const std::string Harbour =
     "\xC3\x86r\xC3\xB8sk\xC3\xB8"
     "bing havn.jpg";  // 19 characters, 22 bytes
-const std::string kTokyo =
+const std::string Tokyo =
     "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBF\xE3\x83\xAF\xE3\x83\xBC "
-    "\xE5\xA4\x9C\xE6\x99\xAF.jpg";             // 東京タワー 夜景.jpg
-const std::string kCafeLatin1 = "caf\xE9.jpg";  // not UTF-8
+    "\xE5\xA4\x9C\xE6\x99\xAF.jpg";            // 東京タワー 夜景.jpg
+const std::string CafeLatin1 = "caf\xE9.jpg";  // not UTF-8
 
 TEST(TextByCharacters, WidthsAndCutsCountCharactersOfUtf8AndBytesOfOtherText) {
   struct Case {
@@ -36,16 +36,16 @@ TEST(TextByCharacters, WidthsAndCutsCountCharactersOfUtf8AndBytesOfOtherText) {
     size_t offsetOf3;
   } cases[] = {
       {"abc.jpg", 7, "abc.jpg ", "jpg", 3},
-      {kHarbour, 19,
+      {Harbour, 19,
        "\xC3\x86r\xC3\xB8sk\xC3\xB8"
        "bi",
        "jpg", 5},
-      {kTokyo, 12,
+      {Tokyo, 12,
        "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBF\xE3\x83\xAF\xE3\x83\xBC \xE5\xA4\x9C\xE6\x99\xAF",
        "jpg", 9},
       {"\xC3\xA9", 1, "\xC3\xA9       ", "\xC3\xA9", 2},
       // Text that is not UTF-8 is taken byte by byte, as always.
-      {kCafeLatin1, 8, kCafeLatin1, "jpg", 3},
+      {CafeLatin1, 8, CafeLatin1, "jpg", 3},
       {"\xC3\xA9\xE9x", 4, "\xC3\xA9\xE9x    ", "\xA9\xE9x", 3},
   };
   for (const Case& c : cases) {
@@ -57,8 +57,8 @@ TEST(TextByCharacters, WidthsAndCutsCountCharactersOfUtf8AndBytesOfOtherText) {
   }
   // A name column of UTF-8 followed by a caption that is not: the column still ends after its
   // characters, and a stray byte inside the column makes the column count bytes.
-  EXPECT_EQ(ColumnOffset(FitText(kHarbour, 20) + "caf\xE9", 20), kHarbour.size() + 1);
-  EXPECT_EQ(ColumnOffset(FitText(kCafeLatin1, 20) + "x", 20), 20u);
+  EXPECT_EQ(ColumnOffset(FitText(Harbour, 20) + "caf\xE9", 20), Harbour.size() + 1);
+  EXPECT_EQ(ColumnOffset(FitText(CafeLatin1, 20) + "x", 20), 20u);
 }
 
 TEST(LetterCase, FoldsTheLettersOfEveryScriptInUtf8AndAsciiLettersOnlyElsewhere) {
@@ -74,7 +74,7 @@ TEST(LetterCase, FoldsTheLettersOfEveryScriptInUtf8AndAsciiLettersOnlyElsewhere)
        "\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", true},
       {"\xC5\xBD", "\xC5\xBE", true},  // Ž / ž
       {"\xC3\x89", "E", false},
-      {kTokyo, kTokyo, true},
+      {Tokyo, Tokyo, true},
       // Bytes that are not UTF-8 are compared as they are, but for ASCII letters.
       {"CAF\xE9", "caf\xE9", true},
       {"caf\xC9", "caf\xE9", false},
@@ -102,7 +102,8 @@ TEST(FolderListing, WildcardsSortingAndRenamesIgnoreTheCaseOfEveryScript) {
   EXPECT_EQ(names, (Names{"1\xC3\xA9t\xC3\xA9.JPG", "zebra.jpg", "\xC3\xA9mile b.jpg",
                           "\xC3\x89mile.jpg"}));
   // A rename never replaces a name that differs only in case, also outside ASCII.
-  EXPECT_EQ(RenameNoReplace(folder / "zebra.jpg", folder / "\xC3\xA9MILE.JPG"), FileFault::NameTaken);
+  EXPECT_EQ(RenameNoReplace(folder / "zebra.jpg", folder / "\xC3\xA9MILE.JPG"),
+            FileFault::NameTaken);
   EXPECT_TRUE(FileExists(folder / "zebra.jpg"));
 }
 
@@ -110,13 +111,13 @@ using NamesTest = AlbumTest;
 
 TEST_F(NamesTest, NamesOfTwentyCharactersOrFewerGiveTheEntriesTheyAlwaysGave) {
   const std::string twenty = "abcdefghijklmnop.jpg";
-  for (const std::string& name : {twenty, kHarbour}) WriteBytes(Path(name), "x");
+  for (const std::string& name : {twenty, Harbour}) WriteBytes(Path(name), "x");
   ScanPictureFolder();
-  EXPECT_EQ(EntryNames(PictureList), (Names{twenty, kHarbour}));
+  EXPECT_EQ(EntryNames(PictureList), (Names{twenty, Harbour}));
   // A name column of 20 characters: the UTF-8 name takes more bytes, never fewer blanks.
   SetEntry(PictureList, 0, MakePictureEntry(twenty, "Sun"));
-  SetEntry(PictureList, 1, MakePictureEntry(kHarbour, "Sun"));
-  EXPECT_EQ(ListItems(PictureList), (Names{twenty + "Sun", kHarbour + " Sun"}));
+  SetEntry(PictureList, 1, MakePictureEntry(Harbour, "Sun"));
+  EXPECT_EQ(ListItems(PictureList), (Names{twenty + "Sun", Harbour + " Sun"}));
   EXPECT_EQ(EntryAt(PictureList, 0), MakePictureEntry(twenty, "Sun"));
 }
 
@@ -125,10 +126,10 @@ TEST_F(NamesTest, NamesAPageCannotCarryAreNotListed) {
        {std::string("line\nfeed.jpg"), std::string("carriage\rreturn.jpg"),
         std::string("say \"cheese\".jpg"), std::string("tab\there.jpg"),
         std::string("next\xC2\x85line.jpg"), std::string("bell\x07.jpg"),
-        std::string("fine one.jpg"), kTokyo})
+        std::string("fine one.jpg"), Tokyo})
     WriteBytes(Path(name), "x");
   ScanPictureFolder();
-  EXPECT_EQ(EntryNames(PictureList), (Names{"fine one.jpg", kTokyo}));
+  EXPECT_EQ(EntryNames(PictureList), (Names{"fine one.jpg", Tokyo}));
 }
 
 // A phone's folder: long camera names, a name in a Nordic language, one in Japanese, one with
@@ -160,8 +161,8 @@ class PhoneFolderTest : public AlbumTest {
   const Names pictures{"IMG_20240612_183015.jpg",
                        "PXL_20240613_091522843.jpg",
                        "Screenshot_20240614-101010.png",
-                       kHarbour,
-                       kTokyo,
+                       Harbour,
+                       Tokyo,
                        "my boat.jpg"};
 };
 
@@ -170,7 +171,7 @@ TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
   EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
   EXPECT_EQ(EntryNames(PictureList),
             (Names{"IMG_20240612_183015.jpg", "my boat.jpg", "PXL_20240613_091522843.jpg",
-                   "Screenshot_20240614-101010.png", kHarbour, kTokyo}));
+                   "Screenshot_20240614-101010.png", Harbour, Tokyo}));
   // The name column is as wide as the longest name, 30 characters.
   for (const std::string& item : ListItems(PictureList)) EXPECT_EQ(TextWidth(item), 30u) << item;
   for (const PictureEntry& entry : ListedEntries(PictureList)) EXPECT_EQ(entry.caption, "");
@@ -183,7 +184,7 @@ TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
   Caption(0, "");
   ASSERT_TRUE(answers.messages.empty()) << answers.messages.front();
   EXPECT_EQ(EntryAt(PictureList, 1).caption, "Boat" + nbsp + "trip<BR> day two");
-  EXPECT_EQ(EntryAt(PictureList, 4).fileName, kHarbour);
+  EXPECT_EQ(EntryAt(PictureList, 4).fileName, Harbour);
 
   // Set order: every long name loads in its preview; the Japanese picture moves to the front.
   Click(SetOrderButton);
@@ -203,8 +204,8 @@ TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
   ASSERT_TRUE(Pump());
   ASSERT_TRUE(answers.messages.empty()) << answers.messages.front();
   EXPECT_EQ(EntryNames(PictureList),
-            (Names{kTokyo, "IMG_20240612_183015.jpg", "my boat.jpg", "PXL_20240613_091522843.jpg",
-                   "Screenshot_20240614-101010.png", kHarbour}));
+            (Names{Tokyo, "IMG_20240612_183015.jpg", "my boat.jpg", "PXL_20240613_091522843.jpg",
+                   "Screenshot_20240614-101010.png", Harbour}));
 
   ChooseProcessOptions(false, Reduce480Option, true);
   PressProcess();
@@ -217,7 +218,7 @@ TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
     EXPECT_EQ(thumbnail.height, 160);
   }
 
-  SetControlText(PageTitleField, "Sommer " + kHarbour);
+  SetControlText(PageTitleField, "Sommer " + Harbour);
   SetControlText(PageNameField, "album.html");
   Click(SaveButton);
   ASSERT_TRUE(Pump());
@@ -228,14 +229,14 @@ TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
       << page.substr(0, 300);
   Names saved = MarkedLines("album.html");
   ASSERT_EQ(saved.size(), 12u);
-  EXPECT_EQ(saved[9], testpages::PictureLine("06", kHarbour));
+  EXPECT_EQ(saved[9], testpages::PictureLine("06", Harbour));
   EXPECT_EQ(saved[11], testpages::CaptionLine("06", "6. Havn ved " + nbsp + "aften"));
 
   Names entries = ListItems(PictureList);
   ASSERT_TRUE(RestartTool());
   ASSERT_TRUE(StartAlbum(Path("album.html")));
   EXPECT_EQ(ListItems(PictureList), entries);
-  EXPECT_EQ(ControlText(PageTitleField), "Sommer " + kHarbour);
+  EXPECT_EQ(ControlText(PageTitleField), "Sommer " + Harbour);
   SetControlText(PageNameField, "again.html");
   Click(SaveButton);
   ASSERT_TRUE(Pump());
@@ -244,7 +245,7 @@ TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
 
 TEST_F(PhoneFolderTest, TheRenamePassRenamesLongAndUtf8NamesWithTheirThumbnails) {
   for (const std::string& name : pictures) ASSERT_TRUE(MakeJpeg(Path("1" + name), 213, 160));
-  ASSERT_TRUE(StartAlbum(Path(kTokyo)));
+  ASSERT_TRUE(StartAlbum(Path(Tokyo)));
   ChooseProcessOptions(true, NoAdjustOption, false);
   PressProcess();
   EXPECT_EQ(FolderNames(album), (Names{"1pic001.jpg", "1pic002.jpg", "1pic003.jpg", "1pic004.png",
@@ -257,15 +258,15 @@ TEST_F(PhoneFolderTest, TheRenamePassRenamesLongAndUtf8NamesWithTheirThumbnails)
 // it reads back as it always did, and saving it again adds only the declaration.
 TEST_F(NamesTest, APageWrittenBeforeReadsBackAndSavesAgainWithOnlyTheDeclarationAdded) {
   using namespace testpages;
-  const std::string old = Head("HYY") + kGridStart + GridCell("01", "a.jpg") +
-                          GridCell("02", kHarbour) + "<TR>\r\n" + CaptionCell("01", "1. Sun") +
-                          CaptionCell("02", "2. Fyr \xC3\xB8st") + kEmptyCell + kEmptyCell +
-                          "</TR>\r\n" + kSpacer + kTail;
+  const std::string old = Head("HYY") + GridStart + GridCell("01", "a.jpg") +
+                          GridCell("02", Harbour) + "<TR>\r\n" + CaptionCell("01", "1. Sun") +
+                          CaptionCell("02", "2. Fyr \xC3\xB8st") + EmptyCell + EmptyCell +
+                          "</TR>\r\n" + Spacer + Tail;
   WriteBytes(Path("album.html"), old);
   WriteBytes(Path("1a.jpg"), "thumbnail");
   ASSERT_TRUE(StartAlbum(Path("album.html")));
   EXPECT_EQ(ListItems(PictureList),
-            (Names{FitText("a.jpg", 20) + "Sun", kHarbour + " Fyr \xC3\xB8st"}));
+            (Names{FitText("a.jpg", 20) + "Sun", Harbour + " Fyr \xC3\xB8st"}));
   answers.messages.clear();
   Click(SaveButton);
   ASSERT_TRUE(Pump());
@@ -283,13 +284,13 @@ TEST_F(NamesTest, APageWrittenBeforeReadsBackAndSavesAgainWithOnlyTheDeclaration
 
 TEST_F(NamesTest, APageWithTextThatIsNotUtf8DeclaresNothing) {
   WriteBytes(Path("1a.jpg"), "thumbnail");
-  InsertEntry(PictureList, -1, MakePictureEntry(kCafeLatin1, "\xE9t\xE9"));
+  InsertEntry(PictureList, -1, MakePictureEntry(CafeLatin1, "\xE9t\xE9"));
   SetControlText(PageNameField, "album.html");
   Click(SaveButton);
   ASSERT_TRUE(Pump());
   std::string page = ReadBytes(Path("album.html"));
   EXPECT_EQ(page.find("charset"), std::string::npos);
-  EXPECT_NE(page.find("href=\"" + kCafeLatin1 + "\""), std::string::npos);
+  EXPECT_NE(page.find("href=\"" + CafeLatin1 + "\""), std::string::npos);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::string FindChromium() {
 }
 
 // Appended to a copy of the page: writes what the browser made of the page into the DOM.
-const char kCheckScript[] = R"js(<script>
+const char CheckScript[] = R"js(<script>
 window.addEventListener('load', function () {
   var lines = [];
   var images = document.images;
@@ -90,7 +90,7 @@ class PageBrowserTest : public WindowTest {
 
   // The browser's findings on the saved page, one line each.
   std::vector<std::string> OpenInBrowser(const std::string& page) {
-    WriteBytes(album / "check.html", ReadBytes(album / page) + kCheckScript);
+    WriteBytes(album / "check.html", ReadBytes(album / page) + CheckScript);
     TempFolder profile;
     std::string out = profile / "dom.txt";
     std::string command =

@@ -19,7 +19,7 @@
 namespace {
 
 // One line of every kind, as the writer writes them.
-const char* const kWriterLines[] = {
+const char* const WriterLines[] = {
     "<TITLE>Picture page</TITLE>",
     "body {background-color:#0A0B0C}",
     "body {background-image:url('sky.jpg')}",
@@ -34,8 +34,8 @@ const char* const kWriterLines[] = {
     "<!---T01--><P>1. Sun</P>",
 };
 
-const char* const kMarkers[] = {"<TITLE", "body {", "H1 {fo", "H2 {fo", "P  {fo",
-                                "<!--A-", "<!--D-", "<!--E-", "<!---I", "<!---T"};
+const char* const Markers[] = {"<TITLE", "body {", "H1 {fo", "H2 {fo", "P  {fo",
+                               "<!--A-", "<!--D-", "<!--E-", "<!---I", "<!---T"};
 
 bool HasPathOrControlCharacter(const std::string& name) {
   for (unsigned char c : name)
@@ -74,7 +74,7 @@ class HostilePageTest : public WindowTest {
 
 TEST_F(HostilePageTest, EveryCutOfEveryWriterLineIsRead) {
   std::string all;
-  for (const char* line : kWriterLines) {
+  for (const char* line : WriterLines) {
     std::string l = line;
     for (size_t n = 0; n <= l.size(); n++) all += l.substr(0, n) + "\r\n";
   }
@@ -84,7 +84,7 @@ TEST_F(HostilePageTest, EveryCutOfEveryWriterLineIsRead) {
   EXPECT_EQ(ControlText(HeadingFontButton), " Arial,sans-serif/30/ Bold Italic");
 
   // Each cut alone after a picture line: the entry keeps its file name whatever the cut.
-  for (const char* line : kWriterLines) {
+  for (const char* line : WriterLines) {
     std::string l = line;
     for (size_t n = 0; n <= l.size(); n++) {
       ClearItems(PictureList);
@@ -221,7 +221,7 @@ TEST_F(HostilePageTest, BinaryJunkIsReadWithoutHarm) {
     std::string text;
     for (int line = 0; line < 200; line++) {
       int m = marker(random);
-      if (m < 10) text += kMarkers[m];
+      if (m < 10) text += Markers[m];
       if (m == 10) text += "<!---I01--><A href=\"";
       for (int i = length(random); i > 0; i--) text += static_cast<char>(byte(random));
       if (line % 3 == 0) text += "\r\n";
@@ -238,7 +238,7 @@ TEST_F(HostilePageTest, BinaryJunkIsReadWithoutHarm) {
   // Junk of every byte value, NULs and high bytes in the names included.
   std::string every;
   for (int b = 0; b < 256; b++) every += static_cast<char>(b);
-  for (const char* m : kMarkers) {
+  for (const char* m : Markers) {
     std::string page = std::string(m) + every + "\r\n" + m + "01--><A href=\"" + every + "\"\r\n" +
                        m + "01--><P>" + every + "</P>";
     ReadAgain(page);

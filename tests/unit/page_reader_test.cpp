@@ -155,9 +155,9 @@ TEST_F(PageReaderTest, APageSavedWithStartUpValuesComesBackAndSavesAgain) {
       Head("HYY", "body {background-color:#000000}",
            "Welcome to my picture album.<BR> <BR>   Last modified: 31st February 2010<BR> <BR>"
            "   Best viewed at 1024 x 768") +
-      kGridStart + GridCell("01", "a.jpg") + GridCell("02", "b.jpg") + "<TR>\r\n" +
-      CaptionCell("01", "1. Sun") + CaptionCell("02", "2. Sea") + kEmptyCell + kEmptyCell +
-      "</TR>\r\n" + kSpacer + kTail;
+      GridStart + GridCell("01", "a.jpg") + GridCell("02", "b.jpg") + "<TR>\r\n" +
+      CaptionCell("01", "1. Sun") + CaptionCell("02", "2. Sea") + EmptyCell + EmptyCell +
+      "</TR>\r\n" + Spacer + Tail;
   EXPECT_EQ(Save(), expected);
 }
 
@@ -458,8 +458,9 @@ TEST_F(PageReaderTest, NamesThatAreNotBareFileNamesAreNotTaken) {
       "<!---T05--><P>empty</P>\r\n"
       "<!---T10--><P>B</P>\r\n");
   // Each caption stays with its own picture line; those of lines not taken are dropped.
-  EXPECT_EQ(ListedEntries(PictureList), (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "A"),
-                                                                   MakePictureEntry("b.jpg", "B")}));
+  EXPECT_EQ(
+      ListedEntries(PictureList),
+      (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "A"), MakePictureEntry("b.jpg", "B")}));
 
   for (const char* url : {"../victim.jpg", "sub/x.jpg", "", "..", "/etc/passwd"}) {
     SCOPED_TRACE(url);

@@ -112,36 +112,36 @@ TEST_F(PageWriterTest, OnePictureInTheGridOnTheFirstSaveOfARun) {
 TEST_F(PageWriterTest, ASecondSaveOfTheRunWritesOnlyTheFilledCaptionCell) {
   List({{"pic001.jpg", ""}});
   Save();
-  EXPECT_EQ(Save(), Head() + kGridStart + GridCell("01", "pic001.jpg") + "<TR>\r\n" +
-                        CaptionCell("01", "1. ") + "</TR>\r\n" + kSpacer + kTail);
+  EXPECT_EQ(Save(), Head() + GridStart + GridCell("01", "pic001.jpg") + "<TR>\r\n" +
+                        CaptionCell("01", "1. ") + "</TR>\r\n" + Spacer + Tail);
   EXPECT_EQ(answers.messages, std::vector<std::string>{DoneMessage()});
 }
 
 TEST_F(PageWriterTest, FourPicturesFillARowAndLeaveAnEmptyClosingCaptionRow) {
   List({{"a.jpg", "Sun"}, {"b.jpg", "Sea"}, {"c.jpg", ""}, {"d.jpg", "Sky<BR>line"}});
-  EXPECT_EQ(Save(), Head() + kGridStart + GridCell("01", "a.jpg") + GridCell("02", "b.jpg") +
+  EXPECT_EQ(Save(), Head() + GridStart + GridCell("01", "a.jpg") + GridCell("02", "b.jpg") +
                         GridCell("03", "c.jpg") + GridCell("04", "d.jpg") + "</TR>\r\n" +
                         "<TR>\r\n" + CaptionCell("01", "1. Sun") + CaptionCell("02", "2. Sea") +
                         CaptionCell("03", "3. ") + CaptionCell("04", "4. Sky<BR>line") +
-                        "</TR>\r\n" + kSpacer + "<TR>\r\n</TR>\r\n" + kSpacer + kTail);
+                        "</TR>\r\n" + Spacer + "<TR>\r\n</TR>\r\n" + Spacer + Tail);
 }
 
 TEST_F(PageWriterTest, AFifthPictureOpensItsOwnRowWithOneCaptionCell) {
   List({{"a.jpg", ""}, {"b.jpg", ""}, {"c.jpg", ""}, {"d.jpg", ""}, {"e.jpg", "Last"}});
-  EXPECT_EQ(Save(), Head() + kGridStart + GridCell("01", "a.jpg") + GridCell("02", "b.jpg") +
+  EXPECT_EQ(Save(), Head() + GridStart + GridCell("01", "a.jpg") + GridCell("02", "b.jpg") +
                         GridCell("03", "c.jpg") + GridCell("04", "d.jpg") + "</TR>\r\n" +
                         "<TR>\r\n" + CaptionCell("01", "1. ") + CaptionCell("02", "2. ") +
-                        CaptionCell("03", "3. ") + CaptionCell("04", "4. ") + "</TR>\r\n" +
-                        kSpacer + "<TR>\r\n" + GridCell("05", "e.jpg") + "<TR>\r\n" +
-                        CaptionCell("05", "5. Last") + "</TR>\r\n" + kSpacer + kTail);
+                        CaptionCell("03", "3. ") + CaptionCell("04", "4. ") + "</TR>\r\n" + Spacer +
+                        "<TR>\r\n" + GridCell("05", "e.jpg") + "<TR>\r\n" +
+                        CaptionCell("05", "5. Last") + "</TR>\r\n" + Spacer + Tail);
 }
 
 TEST_F(PageWriterTest, AnEmptyListStillWritesTheTable) {
-  EXPECT_EQ(Save(), Head() + kGridStart + "<TR>\r\n" + kEmptyCell + kEmptyCell + kEmptyCell +
-                        kEmptyCell + "</TR>\r\n" + kSpacer + kTail);
-  EXPECT_EQ(Save(), Head() + kGridStart + "<TR>\r\n</TR>\r\n" + kSpacer + kTail);
+  EXPECT_EQ(Save(), Head() + GridStart + "<TR>\r\n" + EmptyCell + EmptyCell + EmptyCell +
+                        EmptyCell + "</TR>\r\n" + Spacer + Tail);
+  EXPECT_EQ(Save(), Head() + GridStart + "<TR>\r\n</TR>\r\n" + Spacer + Tail);
   Click(VerticalOption);
-  EXPECT_EQ(Save(), Head("VYY") + "<TABLE CELLSPACING=00 CELLPADDING=20 BORDER=0>\r\n" + kTail);
+  EXPECT_EQ(Save(), Head("VYY") + "<TABLE CELLSPACING=00 CELLPADDING=20 BORDER=0>\r\n" + Tail);
 }
 
 TEST_F(PageWriterTest, OnePicturePerRowWithoutNumbersOrCredit) {
@@ -169,7 +169,7 @@ TEST_F(PageWriterTest, OnePicturePerRowWithoutNumbersOrCredit) {
       "<!---T02--><P></P>\r\n"
       "</TD>\r\n"
       "</TR>\r\n";
-  EXPECT_EQ(Save(), Head("VNN") + table + kTailWithoutCredit);
+  EXPECT_EQ(Save(), Head("VNN") + table + TailWithoutCredit);
 }
 
 TEST_F(PageWriterTest, NumberedCaptionsCarryThePositionWithoutLeadingZero) {
@@ -189,7 +189,7 @@ TEST_F(PageWriterTest, NumberedCaptionsCarryThePositionWithoutLeadingZero) {
       "</TD>\r\n<TD>\r\n"
       "<!---T02--><P>2. </P>\r\n"
       "</TD>\r\n</TR>\r\n";
-  EXPECT_EQ(Save(), Head("VYY") + table + kTail);
+  EXPECT_EQ(Save(), Head("VYY") + table + Tail);
 
   ClearItems(PictureList);
   for (int i = 1; i <= 12; i++) List({{"p" + std::to_string(i) + ".jpg", ""}});
@@ -231,7 +231,7 @@ TEST_F(PageWriterTest, StylesColoursAndTextsFromTheControls) {
       "<TABLE WIDTH=200 CELLSPACING=20 BORDER=0>\r\n"
       "<TR>\r\n"
       "<TR>\r\n" +
-      kEmptyCell + kEmptyCell + kEmptyCell + kEmptyCell + "</TR>\r\n" + kSpacer + kTail;
+      EmptyCell + EmptyCell + EmptyCell + EmptyCell + "</TR>\r\n" + Spacer + Tail;
   EXPECT_EQ(Save(), expected);
   // Saving changes no setting.
   EXPECT_EQ(ControlText(PageTitleField), "  Summer  ");
@@ -357,9 +357,9 @@ class BackgroundTest : public PageWriterTest {
 TEST_F(BackgroundTest, ALibraryPictureIsCopiedBesideThePageReplacingAnEarlierCopy) {
   WriteBytes(album / "sky.jpg", "library sky.jpg");
   ChooseBackground("sky.jpg");
-  EXPECT_EQ(Save(), Head("HYY", "body {background-image:url('sky.jpg')}") + kGridStart +
+  EXPECT_EQ(Save(), Head("HYY", "body {background-image:url('sky.jpg')}") + GridStart +
                         GridCell("01", "a.jpg") + "<TR>\r\n" + CaptionCell("01", "1. ") +
-                        kEmptyCell + kEmptyCell + kEmptyCell + "</TR>\r\n" + kSpacer + kTail);
+                        EmptyCell + EmptyCell + EmptyCell + "</TR>\r\n" + Spacer + Tail);
   EXPECT_EQ(ReadBytes(album / "sky.jpg"), "library sky.jpg");
   EXPECT_EQ(answers.messages, std::vector<std::string>{DoneMessage()});
 }
@@ -444,7 +444,7 @@ struct AlbumFileCase {
   const char* name;
   bool listed;  // the name is a listed picture or its thumbnail
 };
-const AlbumFileCase kOtherAlbumFiles[] = {
+const AlbumFileCase OtherAlbumFiles[] = {
     {"the page itself", "album.html", false},
     {"the page in another case", "Album.HTML", false},
     {"a picture left out of the list", "b.jpg", false},
@@ -456,7 +456,7 @@ const AlbumFileCase kOtherAlbumFiles[] = {
 };
 
 TEST_F(BackgroundTest, ACopyNeverReplacesAnAlbumFileItDidNotMake) {
-  for (const AlbumFileCase& c : kOtherAlbumFiles) {
+  for (const AlbumFileCase& c : OtherAlbumFiles) {
     SCOPED_TRACE(c.what);
     TempFolder folder, lib;
     UseAlbumFolder(folder.path());
@@ -487,7 +487,7 @@ TEST_F(BackgroundTest, ACopyNeverReplacesAnAlbumFileItDidNotMake) {
 }
 
 TEST_F(BackgroundTest, TheEarlierCopyIsDeletedOnlyWhenSaveMadeIt) {
-  for (const AlbumFileCase& c : kOtherAlbumFiles) {
+  for (const AlbumFileCase& c : OtherAlbumFiles) {
     for (bool colour : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (colour ? ", colour background" : ", picture background"));
       TempFolder folder, lib;
@@ -614,12 +614,12 @@ TEST(PageFromSettings, GivesTheGoldenPagesWithoutAnyWindow) {
                   MakePictureEntry("e.jpg", "Last")};
   CaptionSlots cells;  // as the tool starts: empty
   EXPECT_EQ(AssemblePage(grid, cells).text,
-            Head() + kGridStart + GridCell("01", "a.jpg") + GridCell("02", "b.jpg") +
+            Head() + GridStart + GridCell("01", "a.jpg") + GridCell("02", "b.jpg") +
                 GridCell("03", "c.jpg") + GridCell("04", "d.jpg") + "</TR>\r\n" + "<TR>\r\n" +
                 CaptionCell("01", "1. Sun") + CaptionCell("02", "2. Sea") +
                 CaptionCell("03", "3. ") + CaptionCell("04", "4. Sky<BR>line") + "</TR>\r\n" +
-                kSpacer + "<TR>\r\n" + GridCell("05", "e.jpg") + "<TR>\r\n" +
-                CaptionCell("05", "5. Last") + "</TR>\r\n" + kSpacer + kTail);
+                Spacer + "<TR>\r\n" + GridCell("05", "e.jpg") + "<TR>\r\n" +
+                CaptionCell("05", "5. Last") + "</TR>\r\n" + Spacer + Tail);
   EXPECT_EQ(cells, (CaptionSlots{"}", "}", "}", "}"}));
 
   PageSettings rows = StartUpSettings();
@@ -629,14 +629,14 @@ TEST(PageFromSettings, GivesTheGoldenPagesWithoutAnyWindow) {
             Head("VNN") + "<TABLE CELLSPACING=00 CELLPADDING=20 BORDER=0>\r\n<TR>\r\n<TD>\r\n" +
                 "<!---I01--><A href=\"a.jpg\" TARGET=\"_blank\"><IMG SRC=\"1a.jpg\" HEIGHT=150 "
                 "BORDER=0></A>\r\n</TD>\r\n<TD>\r\n<!---T01--><P>Sun</P>\r\n</TD>\r\n</TR>\r\n" +
-                kTailWithoutCredit);
+                TailWithoutCredit);
 }
 
 TEST_F(PageWriterTest, SaveWritesWhatTheSettingsReadFromTheWindowAssemble) {
   List({{"a.jpg", "Sun"}, {"b.jpg", ""}});
   PageSettings settings = ReadPageSettings();
-  EXPECT_EQ(settings.entries,
-            (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "Sun"), MakePictureEntry("b.jpg", "")}));
+  EXPECT_EQ(settings.entries, (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "Sun"),
+                                                         MakePictureEntry("b.jpg", "")}));
   CaptionSlots cells;
   std::string assembled = AssemblePage(settings, cells).text;
   EXPECT_EQ(Save(), assembled);

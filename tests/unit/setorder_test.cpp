@@ -182,9 +182,9 @@ TEST_F(SetOrderTest, AfterOkTheCaptionBeingEditedStaysWithThePictureShown) {
   SetControlText(CaptionEditor, "the harbour");
   ClickItem(PictureList, 0);
   ASSERT_TRUE(Pump());
-  EXPECT_EQ(ListItems(PictureList),
-            (Names{"b.jpg               ", "a.jpg               the harbour",
-                   "c.jpg               "}));
+  EXPECT_EQ(
+      ListItems(PictureList),
+      (Names{"b.jpg               ", "a.jpg               the harbour", "c.jpg               "}));
   EXPECT_EQ(ControlText(CaptionEditor), "");
 }
 

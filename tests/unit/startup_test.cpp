@@ -35,11 +35,11 @@ TEST_F(StartUpTest, ScanListsPicturesByExtensionInNameOrderWithoutRegardToCase) 
   MakeFolder(album / "1folder.png");
   UseAlbumFolder(album.path());
   ScanPictureFolder();
-  EXPECT_EQ(ListItems(PictureList),
-            (Names{".dot.jpg                 ", "abcdefghijklmnopqrstu.jpg",
-                   "apple.BMP                ", "holiday.jpg              ",
-                   "photo.JPG                ", "photo.Jpg                ",
-                   "photo.jpg                ", "Zebra.png                "}));
+  EXPECT_EQ(
+      ListItems(PictureList),
+      (Names{".dot.jpg                 ", "abcdefghijklmnopqrstu.jpg", "apple.BMP                ",
+             "holiday.jpg              ", "photo.JPG                ", "photo.Jpg                ",
+             "photo.jpg                ", "Zebra.png                "}));
   // A 25-character name widens the name column: it reads back whole, with no caption.
   EXPECT_EQ(EntryAt(PictureList, 1).fileName, "abcdefghijklmnopqrstu.jpg");
   EXPECT_EQ(EntryAt(PictureList, 1).caption, "");

@@ -80,7 +80,7 @@ TEST(ColourTextComponents, BlueGreenRedPairsOfTheFieldText) {
   }
 }
 
-const char kDefaultPageText[] =
+const char DefaultPageText[] =
     "Welcome to my picture album.]]"
     "\r\n\r\nLast modified: 31st February 2010]]"
     "\r\n\r\nBest viewed at 1024 x 768";
@@ -90,7 +90,7 @@ TEST(EditorToPageText, BreaksBecomeTagsAndLineEndsLeave) {
     const char* in;
     const char* out;
   } cases[] = {
-      {kDefaultPageText,
+      {DefaultPageText,
        "Welcome to my picture album.<BR><BR>  Last modified: 31st February 2010<BR><BR>"
        "  Best viewed at 1024 x 768"},
       {"a]b", "a<BR>b"},

@@ -29,7 +29,7 @@ const char* NameOf(Opened w) {
 }
 
 // Font of each control that shows text; picture views have none.
-const std::map<Opened, std::map<int, int>> kFonts = {
+const std::map<Opened, std::map<int, int>> Fonts = {
     {Main,
      {{HeadingFrame, FixedFont},
       {TextFrame, FixedFont},
@@ -93,7 +93,7 @@ const std::map<Opened, std::map<int, int>> kFonts = {
     {FontType, {{SansSerifOption, FixedFont}, {SerifOption, FixedFont}, {OkButton, FixedFont}}},
 };
 
-const int kPictureViews[] = {BackgroundPreview, PicturePreview, CutPreview, SelectedPreview};
+const int PictureViews[] = {BackgroundPreview, PicturePreview, CutPreview, SelectedPreview};
 
 class WindowTextsTest : public WindowTest {
  protected:
@@ -126,8 +126,7 @@ class WindowTextsTest : public WindowTest {
     std::vector<int> found;
     for (int c = 0; c <= ColourSample; c++) {
       if (!ControlExists(c) || ControlWidget(c)->window() != window) continue;
-      if (std::find(std::begin(kPictureViews), std::end(kPictureViews), c) ==
-          std::end(kPictureViews))
+      if (std::find(std::begin(PictureViews), std::end(PictureViews), c) == std::end(PictureViews))
         found.push_back(c);
     }
     return found;
@@ -178,7 +177,7 @@ TEST_F(WindowTextsTest, EveryControlGetsTheFontOfItsWindowTable) {
   EXPECT_TRUE(QFontInfo(ToolkitFont(FixedFont)).fixedPitch());
   EXPECT_FALSE(QFontInfo(ToolkitFont(ProportionalFont)).fixedPitch());
   EXPECT_EQ(ToolkitFont(ProportionalFont).family(), "Arial");
-  for (const auto& [which, table] : kFonts) {
+  for (const auto& [which, table] : Fonts) {
     SCOPED_TRACE(NameOf(which));
     QWidget* window = Open(which);
     ASSERT_NE(window, nullptr);

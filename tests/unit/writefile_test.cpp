@@ -108,8 +108,7 @@ TEST(WriteFileWhole, FailuresGiveTheirReason) {
   };
   if (geteuid() != 0) cases.push_back({"kept.jpg", FileFault::ReadOnly});  // root writes anything
   for (const auto& [name, fault] : cases)
-    EXPECT_EQ(WriteFileWhole(dir / name, [](FILE* f) { return WriteText(f, "x"); }), fault)
-        << name;
+    EXPECT_EQ(WriteFileWhole(dir / name, [](FILE* f) { return WriteText(f, "x"); }), fault) << name;
   EXPECT_EQ(ReadBytes(dir / "kept.jpg"), "kept");
   EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"folder.jpg", "kept.jpg"}));
 }
