@@ -8,6 +8,7 @@
 #include "process/process.h"
 
 #include <climits>
+#include <map>
 #include <vector>
 
 #include "imaging/picture.h"
@@ -81,6 +82,21 @@ void ShowProgress(const std::string& title, int done, int count, const PictureRe
   RepaintWindows();
 }
 
+// For each entry, the entry before it that names the same file (-1 when none): its picture
+// must be done first, so that the result is the same on any number of workers.
+std::vector<int> EarlierEntriesOfTheSameFile(const std::vector<std::string>& names) {
+  std::vector<int> earlier(names.size(), -1);
+  std::map<std::string, int> last;  // by the name as a case-insensitive file system sees it
+  for (size_t i = 0; i < names.size(); i++) {
+    auto [at, added] = last.emplace(UpperCase(names[i]), int(i));
+    if (!added) {
+      earlier[i] = at->second;
+      at->second = int(i);
+    }
+  }
+  return earlier;
+}
+
 // Writes every entry's picture scaled to the target height, under the name `fileNameOf` gives.
 // The workers get the names and the settings; they touch neither the window nor the list.
 void WriteScaledPictures(const ProcessSettings& s, int target,
@@ -95,7 +111,7 @@ void WriteScaledPictures(const ProcessSettings& s, int target,
   auto show = [&](int index, const PictureRef& preview) {
     ShowProgress(title, index + 1, count, preview);
   };
-  RunInOrder(count, work, show);
+  RunInOrder(count, work, show, EarlierEntriesOfTheSameFile(names));
   SetWindowTitle(MainWindow, title);
 }
 
@@ -113,6 +129,17 @@ void RenamePictures(const ProcessSettings& s) {
     FollowRenamedPicture(name, newName);
   }
   ScanPictureFolder();
+}
+
+// A run killed while it wrote a picture leaves the temporary it wrote into; the next run
+// clears them away before it starts.
+void RemoveTemporariesOfEarlierRuns(const ProcessSettings& s) {
+  std::vector<std::string> names;
+  for (const std::string& name : ListedNames()) {
+    names.push_back(name);
+    names.push_back(ThumbnailName(name));
+  }
+  RemoveStaleTemporaries(s.albumFolder, names);
 }
 
 std::string SameName(const std::string& name) { return name; }
@@ -160,6 +187,7 @@ PictureRef PictureAtHeight(const std::string& folder, const std::string& name, i
 void ProcessPictures() {
   BusyScope busy;
   const ProcessSettings settings = ReadProcessSettings();
+  RemoveTemporariesOfEarlierRuns(settings);
   if (settings.rename) RenamePictures(settings);
   if (settings.reduceTarget != 0) ReducePictures(settings);
   if (settings.thumbnails) WriteThumbnails(settings);

@@ -158,6 +158,24 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+std::string OneLine(const std::string& text) {
+  std::string line;
+  bool utf8 = IsUtf8(text);
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') i++;
+    if (text[i] == '\r' || text[i] == '\n') {
+      line += ' ';
+    } else if (utf8 && text.compare(i, 2, "\xE2\x80") == 0 && i + 2 < text.size() &&
+               (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+      line += ' ';  // the line and paragraph separators
+      i += 2;
+    } else {
+      line += text[i];
+    }
+  }
+  return line;
+}
+
 bool IsUtf8(const std::string& text) {
   char32_t code;
   for (size_t at = 0, n; at < text.size(); at += n)

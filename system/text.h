@@ -4,6 +4,7 @@
 //
 // Operations:
 //   TrimBlanks(text)            removes blanks (character 32 only) at both ends
+//   OneLine(text)               every line break (CR LF, CR, LF, U+2028, U+2029) one blank
 //   IsUtf8(text)                valid UTF-8 (ASCII included)
 //   TextWidth(text)             characters of UTF-8 text, bytes of any other text
 //   FitText(text, width)        pads with blanks on the right or cuts to width, never inside
@@ -21,6 +22,7 @@
 #include <vector>
 
 std::string TrimBlanks(const std::string& text);
+std::string OneLine(const std::string& text);
 bool IsUtf8(const std::string& text);
 size_t TextWidth(const std::string& text);
 std::string FitText(const std::string& text, size_t width);

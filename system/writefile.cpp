@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "system/files.h"
@@ -23,11 +25,25 @@ mode_t ModeForNewFile() {
 }
 
 // The temporary lives in the target's folder so that rename() stays within one file system.
+constexpr size_t TemporaryNameMost = 200;  // room for the marks within NAME_MAX
+constexpr size_t TemporaryMarks = 6;       // the X's mkstemp fills
+
 std::string TemporaryPattern(const std::string& path) {
   std::string folder, name;
   SplitPath(path, folder, name);
-  if (name.size() > 200) name.resize(200);  // room for the marks within NAME_MAX
-  return folder + "." + name + ".XXXXXX";
+  if (name.size() > TemporaryNameMost) name.resize(TemporaryNameMost);
+  return folder + "." + name + "." + std::string(TemporaryMarks, 'X');
+}
+
+// The name of a temporary WriteFileWhole made for `name`: its pattern with the X's filled
+// with letters and digits, as mkstemp fills them.
+bool IsTemporaryOf(const std::string& candidate, const std::string& name) {
+  std::string stem = "." + name.substr(0, TemporaryNameMost) + ".";
+  if (candidate.size() != stem.size() + TemporaryMarks || candidate.compare(0, stem.size(), stem))
+    return false;
+  for (size_t i = stem.size(); i < candidate.size(); i++)
+    if (!std::isalnum(static_cast<unsigned char>(candidate[i]))) return false;
+  return true;
 }
 
 bool FinishFile(FILE* file, bool written) {
@@ -49,10 +65,24 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
+void RemoveStaleTemporaries(const std::string& folder, const std::vector<std::string>& names) {
+  std::vector<std::string> present;
+  if (!ListFolder(folder, ".*", present)) return;
+  for (const std::string& candidate : present) {
+    bool ours = false;
+    for (const std::string& name : names) ours = ours || IsTemporaryOf(candidate, name);
+    struct stat st;
+    std::string path = folder + candidate;
+    if (ours && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+  }
+}
+
 FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write) {
-  // Replacing by rename would pass over a file the user made read-only, or a folder.
+  // Replacing by rename would pass over a file the user made read-only, or a folder. A
+  // symbolic link is replaced by the new file, never written through, whether or not it
+  // leads anywhere.
   struct stat existing;
-  if (lstat(path.c_str(), &existing) == 0 &&
+  if (lstat(path.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode) &&
       (S_ISDIR(existing.st_mode) || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
     return FileFault::ReadOnly;
   std::string pattern = TemporaryPattern(path);
@@ -61,7 +91,8 @@ FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*
   int fd = mkstemp(temporary.data());
   if (fd < 0) return FileFault::NotWritten;
   struct stat old;
-  mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : ModeForNewFile();
+  bool replaces = lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  mode_t mode = replaces ? (old.st_mode & 07777) : ModeForNewFile();
   FILE* file = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
   if (!file) {
     close(fd);

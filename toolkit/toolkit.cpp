@@ -596,6 +596,15 @@ void MakeField(int window, int control, Box box, const std::string& text, bool r
   f->setCursorPosition(0);
   f->installEventFilter(focusWatcher);
   QObject::connect(f, &QLineEdit::textEdited, [control] { Post(control); });
+  // A field holds one line, as a browser's does: a pasted line break becomes a blank.
+  QObject::connect(f, &QLineEdit::textChanged, [f](const QString& text) {
+    std::string typed = FromQt(text);
+    std::string line = OneLine(typed);
+    if (line == typed) return;
+    int cursor = f->cursorPosition() - int(text.size() - ToQt(line).size());
+    f->setText(ToQt(line));
+    f->setCursorPosition(cursor);
+  });
 }
 
 void MakeEditor(int window, int control, Box box, const std::string& text) {
@@ -780,9 +789,10 @@ std::string ControlText(int control) {
   return FromQt(shown);
 }
 
-void SetControlText(int control, const std::string& text) {
+void SetControlText(int control, const std::string& given) {
   ControlRecord* r = Find(control);
   if (!r) return;
+  const std::string text = r->kind == Field ? OneLine(given) : given;
   QWidget* w = r->widget.data();
   QSignalBlocker quiet(w);
   switch (r->kind) {

@@ -57,7 +57,7 @@ TEST(RunInOrder, ShowsEveryResultInOrderAndKeepsFewPicturesAhead) {
       }
       shown = index + 1;
     };
-    RunInOrder(count, work, show);
+    RunInOrder(count, work, show, {});
     std::vector<int> expected(count);
     for (int i = 0; i < count; ++i) expected[size_t(i)] = i;
     EXPECT_EQ(order, expected);
@@ -70,7 +70,7 @@ TEST(RunInOrder, ShowsEveryResultInOrderAndKeepsFewPicturesAhead) {
     }
   }
   RunInOrder(
-      0, [](int) { return PictureRef(); }, [](int, const PictureRef&) { FAIL(); });
+      0, [](int) { return PictureRef(); }, [](int, const PictureRef&) { FAIL(); }, {});
   SetProcessWorkers(0);
 }
 
@@ -137,6 +137,27 @@ TEST_F(ProcessWorkersTest, ManyThreadsWriteTheSameFilesAsOne) {
   // The runs did their work: the folder, the pictures, and a thumbnail for each but the one
   // that is no picture.
   EXPECT_EQ(results[0].size(), 1 + files.size() + files.size() - 1);
+}
+
+// A page may list one picture more than once: the entries are done one after the other, in
+// list order, as one worker does them, so any number of workers writes the same files.
+TEST_F(ProcessWorkersTest, EntriesNamingOneFileAreDoneInListOrder) {
+  const std::map<std::string, std::string> files = {
+      {"harbour.jpg", Encoded(MakePhoto(2400, 1601, 21))},
+      {"tower.jpg", Encoded(MakePhoto(1200, 900, 22))}};
+  std::map<std::string, std::string> results[2];
+  const int workers[2] = {1, 2};
+  for (int run = 0; run < 2; ++run) {
+    SetProcessWorkers(workers[run]);
+    PutAlbum(files);
+    const PictureEntry harbour = MakePictureEntry("harbour.jpg", "");
+    ShowEntries(PictureList, {harbour, harbour, MakePictureEntry("tower.jpg", ""), harbour});
+    ChooseProcessOptions(false, Reduce480Option, true);
+    PressProcess();
+    results[run] = Snapshot();
+  }
+  EXPECT_EQ(results[0].size(), results[1].size());
+  for (const auto& [name, bytes] : results[0]) EXPECT_TRUE(results[1][name] == bytes) << name;
 }
 
 TEST_F(ProcessWorkersTest, TheTitleCountsThePicturesAndAllIsAsBeforeAfterward) {
