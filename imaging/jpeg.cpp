@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <jerror.h>
 #include <jpeglib.h>
+
+#include <jerror.h>  // after jpeglib.h: its messages depend on the library version
 
 #include "imaging/codecs.h"
 #include "imaging/exif.h"
