@@ -45,7 +45,7 @@ std::string NumberedName(const std::string& prefix, int counter, const std::stri
 
 PictureRef PictureAtHeight(const std::string& name, int target) {
   if (!IsBareFileName(name)) return nullptr;
-  PictureRef picture = ReadPicture(Workspace.albumFolder + name, target);
+  PictureRef picture = ReadPicture(Workspace.albumFolder + name, target).picture;
   if (!picture) return nullptr;
   // Sizes come from the picture as stored, however small it was decoded.
   PictureSize size = ScaledSize(picture->fullWidth, picture->fullHeight, target);

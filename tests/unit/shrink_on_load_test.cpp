@@ -59,7 +59,7 @@ TEST(ShrinkOnLoad, SizesComeFromThePictureAsStoredAtEveryScale) {
     std::string name = WriteCase(dir, c, MakeFlat(c.width, c.height, 90, 140, 200));
     SCOPED_TRACE(name + " to " + std::to_string(c.target));
     PictureSize upright = UprightSize(c);
-    PictureRef decoded = ReadPicture(dir / name, c.target);
+    PictureRef decoded = ReadPicture(dir / name, c.target).picture;
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->height, c.decodedRows);
     EXPECT_EQ(decoded->fullWidth, upright.width);
@@ -88,7 +88,7 @@ TEST(ShrinkOnLoad, PicturesLookAsTheExactAverageOfTheWholePicture) {
     std::string name = WriteCase(dir, c, MakePhoto(c.width, c.height, seed++));
     SCOPED_TRACE(name + " to " + std::to_string(c.target));
     PictureRef fast = PictureAtHeight(name, c.target);
-    PictureRef whole = ReadPicture(dir / name, 0);
+    PictureRef whole = ReadPicture(dir / name, 0).picture;
     ASSERT_TRUE(fast && whole);
     ASSERT_EQ(whole->height, UprightSize(c).height);
     Picture exact = AreaAverage(*whole, fast->width, fast->height);
@@ -104,7 +104,7 @@ TEST(ShrinkOnLoad, DamagedDataIsNoticedAtAReducedScaleToo) {
   std::string bytes = ReadBytes(dir / "IMG_damaged.jpg");
   // Cut in the middle of its data and ended there: the lower part decodes grey.
   WriteBytes(dir / "IMG_damaged.jpg", bytes.substr(0, bytes.size() / 2) + "\xFF\xD9");
-  PictureRef whole = ReadPicture(dir / "IMG_damaged.jpg", 0);
+  PictureRef whole = ReadPicture(dir / "IMG_damaged.jpg", 0).picture;
   ASSERT_TRUE(whole);
   EXPECT_TRUE(whole->damaged);
   PictureRef thumbnail = PictureAtHeight("IMG_damaged.jpg", 160);

@@ -197,7 +197,7 @@ TEST_F(UprightTest, ProcessSizesAndWritesFromTheUprightPictureAndDropsTheTag) {
     Bytes file = ReadBytes(Path(name));
     EXPECT_EQ(file.find("Exif"), Bytes::npos);
     Picture written;
-    ASSERT_TRUE(DecodeJpegFile(Path(name), written));
+    ASSERT_EQ(DecodeJpegFile(Path(name), written), PictureFault::None);
     EXPECT_EQ(written.width, width);
     EXPECT_EQ(written.height, height);
     ExpectCorners(written, kTurns[5].corners);
@@ -240,7 +240,7 @@ TEST_F(UprightTest, TheColourProfileTravelsIntoReducedPicturesAndThumbnailsAndNo
   for (const Expect& e : written) {
     SCOPED_TRACE(e.name);
     Picture p;
-    ASSERT_TRUE(DecodeJpegFile(Path(e.name), p));
+    ASSERT_EQ(DecodeJpegFile(Path(e.name), p), PictureFault::None);
     EXPECT_EQ(p.height, e.name[0] == '1' ? 160 : 480);
     EXPECT_EQ(Bytes(p.colourProfile.begin(), p.colourProfile.end()), e.profile);
     Bytes file = ReadBytes(Path(e.name));
