@@ -2,6 +2,8 @@
 // sizes of the picture as stored, and looks as the exact average of the whole picture does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "imaging/codecs.h"
@@ -46,6 +48,22 @@ std::string WriteCase(const TempFolder& dir, const Case& c, const Picture& conte
   if (c.orientation != 1)
     AddJpegSegment(dir / name, 0xE1, std::string("Exif\0\0", 6) + TiffOrientation(c.orientation));
   return name;
+}
+
+// A photograph with detail at the size of a thumbnail's pixels: ripples a few output pixels
+// long, which averaging keeps and which move visibly when the averaging is out of line.
+Picture MakeRippledPhoto(int width, int height, int target, uint32_t seed) {
+  Picture p = MakePhoto(width, height, seed);
+  double wavelength = 2.5 * std::max(width, height) / target;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      double ripple = 40 * std::sin(6.2832 * (x + 0.7 * y) / wavelength);
+      for (int c = 0; c < 3; ++c) {
+        uint8_t& v = p.pixels[(size_t(y) * width + x) * 3 + c];
+        v = uint8_t(std::clamp(v + ripple, 0.0, 255.0));
+      }
+    }
+  return p;
 }
 
 PictureSize UprightSize(const Case& c) {
@@ -94,6 +112,36 @@ TEST(ShrinkOnLoad, PicturesLookAsTheExactAverageOfTheWholePicture) {
     Picture exact = AreaAverage(*whole, fast->width, fast->height);
     // These score about 55; the same pictures one pixel off score about 30, mirrored 14.
     EXPECT_GE(PeakSignalToNoise(exact, *fast), 38.0);
+  }
+}
+
+// Where a side is no whole number of blocks, the last block decoded covers only what is left
+// of the picture, or once turned the first. Averaged as what it covers, the picture stays in
+// line with the exact average; taken as a whole block, it slides by up to seven pixels.
+TEST(ShrinkOnLoad, BlocksCutShortByThePictureEdgeStayInLine) {
+  TempFolder dir;
+  Workspace.albumFolder = dir.path();
+  const Case odd[] = {
+      {2603, 3847, 1, 160, 481},   // 1/8
+      {2567, 1923, 1, 160, 481},   // 1/4
+      {1283, 963, 1, 160, 482},    // 1/2
+      {3847, 2603, 6, 160, 481},   // turned a quarter: the blocks cut short come first
+      {2567, 1923, 3, 160, 481},   // turned half round: first in both directions
+      {5183, 3887, 1, 480, 1944},  // the reduce pass, 1/2
+  };
+  uint32_t seed = 20;
+  for (const Case& c : odd) {
+    std::string name = WriteCase(dir, c, MakeRippledPhoto(c.width, c.height, c.target, seed++));
+    SCOPED_TRACE(name + " to " + std::to_string(c.target));
+    PictureRef decoded = ReadPicture(dir / name, c.target).picture;
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->height, c.decodedRows);
+    PictureRef fast = PictureAtHeight(name, c.target);
+    PictureRef whole = ReadPicture(dir / name, 0).picture;
+    ASSERT_TRUE(fast && whole);
+    Picture exact = AreaAverage(*whole, fast->width, fast->height);
+    // These score 43 to 52 dB; with the cut blocks taken whole, 32 to 38.
+    EXPECT_GE(PeakSignalToNoise(exact, *fast), 40.0);
   }
 }
 
