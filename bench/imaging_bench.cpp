@@ -46,7 +46,8 @@ struct Inputs {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorel-bench-XXXXXX";
     folder = mkdtemp(&pattern[0]) ? pattern + "/" : "./";
     photo = folder + "photo.jpg";
-    if (!EncodeJpegFile(MakePhoto(4000, 3000), photo, 90) || !DecodeJpegFile(photo, decoded))
+    if (!EncodeJpegFile(MakePhoto(4000, 3000), photo, 90) ||
+        DecodeJpegFile(photo, decoded) != PictureFault::None)
       std::abort();
     small = AreaAverage(decoded, 640, 480);
   }
@@ -66,7 +67,7 @@ void DecodeJpeg(benchmark::State& state) {
   const Inputs& in = Shared();
   Picture out;
   for (auto _ : state) {
-    if (!DecodeJpegFile(in.photo, out)) state.SkipWithError("decode failed");
+    if (DecodeJpegFile(in.photo, out) != PictureFault::None) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(out.pixels.data());
   }
   state.SetLabel(std::to_string(out.width) + "x" + std::to_string(out.height));

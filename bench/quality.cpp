@@ -15,7 +15,7 @@ namespace {
 // The picture's thumbnail as it should be: the mean of the area under each pixel of the
 // whole picture, decoded at full size and turned upright.
 bool MakeReference(const std::string& path, Picture& reference) {
-  PictureRef whole = ReadPicture(path, 0);
+  PictureRef whole = ReadPicture(path, 0).picture;
   if (!whole) return false;
   PictureSize size = ScaledSize(whole->width, whole->height, ThumbnailHeight);
   reference = AreaAverage(*whole, size.width, size.height);
@@ -44,7 +44,7 @@ ThumbnailQuality MeasureThumbnails(const std::string& pictures, const std::strin
   for (const std::string& name : names) {
     Picture reference, coded, thumbnail;
     if (!MakeReference(pictures + "/" + name, reference)) continue;  // not a picture to judge
-    if (!DecodeJpegFile(thumbnails + "/" + ThumbnailName(name), thumbnail) ||
+    if (DecodeJpegFile(thumbnails + "/" + ThumbnailName(name), thumbnail) != PictureFault::None ||
         thumbnail.channels != reference.channels) {
       q.missing++;
       continue;
@@ -54,7 +54,7 @@ ThumbnailQuality MeasureThumbnails(const std::string& pictures, const std::strin
       continue;
     }
     if (!EncodeJpegFile(reference, scratch, 10 * ProcessJpegQuality) ||
-        !DecodeJpegFile(scratch, coded))
+        DecodeJpegFile(scratch, coded) != PictureFault::None)
       continue;
     AddScore(q.exact, Psnr(thumbnail, reference), name, q.measured);
     AddScore(q.coded, Psnr(thumbnail, coded), name, q.measured);

@@ -1,5 +1,6 @@
 // Loads the input as a picture, found by content like any file of the album (JPEG, PNG or
-// BMP), and scales it to the thumbnail height as Process does.
+// BMP), checks that the reason the reader gives agrees with what it gave, and scales the
+// picture to the thumbnail height as Process does.
 #include <cstdint>
 #include <cstdlib>
 
@@ -8,8 +9,23 @@
 #include "process/process.h"
 #include "workspace/workspace.h"
 
-#ifdef QUOREL_FUZZING
 namespace {
+
+// What a read says agrees with what it gave: a picture exactly when it is whole or damaged,
+// marked damaged exactly when it is said to be, and as large as its sizes say.
+void CheckRead(const PictureRead& read) {
+  bool given = read.fault == PictureFault::None || read.fault == PictureFault::Damaged;
+  if (bool(read.picture) != given) abort();
+  if (read.fault == PictureFault::NotFound || read.fault == PictureFault::NotWritten) abort();
+  if (!read.picture) return;
+  const Picture& p = *read.picture;
+  if (p.damaged != (read.fault == PictureFault::Damaged)) abort();
+  if (p.width < 1 || p.height < 1 || (p.channels != 3 && p.channels != 4)) abort();
+  if (p.pixels.size() != size_t(p.width) * size_t(p.height) * size_t(p.channels)) abort();
+  if (p.fullWidth < p.width || p.fullHeight < p.height || p.orientation != 1) abort();
+}
+
+#ifdef QUOREL_FUZZING
 
 uint32_t BigEndian(const uint8_t* p, int bytes) {
   uint32_t v = 0;
@@ -40,15 +56,14 @@ uint64_t DeclaredPixels(const uint8_t* data, size_t size) {
 
 // While fuzzing, a picture whose thumbnail would be large (a row of pixels enlarged to 160
 // rows) is not scaled: area-averaging megapixels reaches no new code either.
-bool ThumbnailIsLarge(const std::string& path) {
-  PictureRef picture = ReadPicture(path, ThumbnailHeight);  // decoded small: only its size counts
-  if (!picture) return false;
-  PictureSize thumbnail = ScaledSize(picture->fullWidth, picture->fullHeight, ThumbnailHeight);
+bool ThumbnailIsLarge(const Picture& picture) {
+  PictureSize thumbnail = ScaledSize(picture.fullWidth, picture.fullHeight, ThumbnailHeight);
   return int64_t(thumbnail.width) * thumbnail.height > 250'000;
 }
 
-}  // namespace
 #endif
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #ifdef QUOREL_FUZZING  // replayed in make test, every input is read whole
@@ -56,12 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #endif
   Workspace.albumFolder = ScratchFolder();
   std::string path = WriteInput("picture.jpg", data, size);
+  PictureRead read = ReadPicture(path, ThumbnailHeight);  // decoded small where it can be
+  CheckRead(read);
 #ifdef QUOREL_FUZZING
-  if (ThumbnailIsLarge(path)) return 0;
+  if (read.picture && ThumbnailIsLarge(*read.picture)) return 0;
 #endif
   if (PictureRef thumbnail =
           PictureAtHeight(Workspace.albumFolder, "picture.jpg", ThumbnailHeight)) {
     if (thumbnail->height < 1 || thumbnail->width < 1) abort();
+    if (!read.picture || thumbnail->damaged != read.picture->damaged) abort();
   }
   return 0;
 }

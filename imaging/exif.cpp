@@ -3,8 +3,8 @@
 
 namespace {
 
-constexpr uint16_t kOrientationTag = 0x0112;
-constexpr uint16_t kShortType = 3;
+constexpr uint16_t OrientationTag = 0x0112;
+constexpr uint16_t ShortType = 3;
 
 // The block's own byte order, every read checked against its size.
 struct TiffBytes {
@@ -37,8 +37,8 @@ int ExifOrientation(const uint8_t* data, size_t size) {
   if (!tiff.Fits(directory + 2, entries * 12)) return 1;
   for (size_t i = 0; i < entries; i++) {
     size_t entry = directory + 2 + i * 12;
-    if (tiff.Short(entry) != kOrientationTag) continue;
-    if (tiff.Short(entry + 2) != kShortType || tiff.Long(entry + 4) != 1) return 1;
+    if (tiff.Short(entry) != OrientationTag) continue;
+    if (tiff.Short(entry + 2) != ShortType || tiff.Long(entry + 4) != 1) return 1;
     int orientation = tiff.Short(entry + 8);
     return orientation >= 1 && orientation <= 8 ? orientation : 1;
   }

@@ -9,8 +9,12 @@
 #include <cstdio>
 #include <new>
 
+namespace {
+
 // Replaced, never changed in place: a picture view may still hold the previous one.
-static PictureRef WorkingPicture;
+PictureRef WorkingPicture;
+
+}  // namespace
 
 void StartImageServices() {
   // libjpeg and libpng keep no process state; every coder sets up its own error handling.
@@ -21,52 +25,63 @@ void StartImageServices() {
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
 }
 
-static bool FileStartsWith(const std::string& head, const char* magic, size_t length) {
+namespace {
+
+bool FileStartsWith(const std::string& head, const char* magic, size_t length) {
   return head.size() >= length && head.compare(0, length, magic, length) == 0;
 }
 
-// The first bytes of a file, enough to tell the formats apart.
-static std::string ReadFileHead(const std::string& path) {
-  std::string head(8, '\0');
+// The first bytes of a file, enough to tell the formats apart; false when there is no
+// regular file to read.
+bool ReadFileHead(const std::string& path, std::string& head) {
+  head.assign(8, '\0');
   FILE* f = OpenRegularFile(path);
-  if (!f) return std::string();
+  if (!f) return false;
   head.resize(std::fread(&head[0], 1, head.size(), f));
   std::fclose(f);
-  return head;
+  return true;
 }
 
 // Pictures are held and written as red, green and blue, so only a profile for RGB data still
 // describes them; a grey or CMYK one would mislead the browser.
-static void KeepOnlyRgbProfile(Picture& picture) {
+void KeepOnlyRgbProfile(Picture& picture) {
   const std::vector<uint8_t>& p = picture.colourProfile;
   bool rgb = p.size() >= 132 && p[16] == 'R' && p[17] == 'G' && p[18] == 'B' && p[19] == ' ';
   if (!rgb) picture.colourProfile.clear();
 }
 
-PictureRef ReadPicture(const std::string& path, int coverHeight) {
-  std::string head = ReadFileHead(path);
+PictureFault DecodeByContent(const std::string& path, const std::string& head, Picture& out,
+                             int coverHeight) {
+  if (FileStartsWith(head, "BM", 2)) return DecodeBitmapFile(path, out);
+  if (head.size() > 2 && FileStartsWith(head, "\xFF\xD8", 2))
+    return DecodeJpegFile(path, out, coverHeight);
+  if (FileStartsWith(head, "\x89PNG\r\n\x1A\n", 8)) return DecodePngFile(path, out);
+  return PictureFault::NotAPicture;
+}
+
+}  // namespace
+
+// Every use of the pixels (previews, reduced pictures, thumbnails, sizes) sees them upright:
+// the decoders place them so.
+PictureRead ReadPicture(const std::string& path, int coverHeight) {
+  std::string head;
+  if (!ReadFileHead(path, head)) return {nullptr, PictureFault::NotFound};
   try {
     auto picture = std::make_shared<Picture>();
-    bool loaded = false;
-    if (FileStartsWith(head, "BM", 2))
-      loaded = DecodeBitmapFile(path, *picture);
-    else if (head.size() > 2 && FileStartsWith(head, "\xFF\xD8", 2))
-      loaded = DecodeJpegFile(path, *picture, coverHeight);
-    else if (FileStartsWith(head, "\x89PNG\r\n\x1A\n", 8))
-      loaded = DecodePngFile(path, *picture);
-    // Every use of the pixels (previews, reduced pictures, thumbnails, sizes) sees them upright.
-    if (loaded) loaded = TurnUpright(*picture);
-    if (!loaded) return nullptr;
+    PictureFault fault = DecodeByContent(path, head, *picture, coverHeight);
+    if (fault != PictureFault::None && fault != PictureFault::Damaged) return {nullptr, fault};
     KeepOnlyRgbProfile(*picture);
-    return picture;
+    return {picture, fault};
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    return {nullptr, PictureFault::OutOfMemory};
   }
 }
 
 PictureRef ScaledPicture(const PictureRef& picture, int width, int height) {
   if (!picture || width < 1 || height < 1) return picture;
-  if (width == picture->width && height == picture->height) return picture;
+  // A picture decoded at a reduced scale is averaged even to its own size: its pixels stand for
+  // blocks, and those the picture's edge cuts short stand for less.
+  if (width == picture->width && height == picture->height && picture->block == 1) return picture;
   if (int64_t(width) * height > MaxPicturePixels) return picture;
   try {
     auto scaled = std::make_shared<Picture>(AreaAverage(*picture, width, height));
@@ -79,16 +94,16 @@ PictureRef ScaledPicture(const PictureRef& picture, int width, int height) {
   }
 }
 
-bool WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality) {
-  if (!picture) return false;
+PictureFault WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality) {
   if (quality < 0) quality = 0;
   if (quality > 10) quality = 10;
-  return EncodeJpegFile(*picture, path, 10 * quality);
+  if (!picture || !EncodeJpegFile(*picture, path, 10 * quality)) return PictureFault::NotWritten;
+  return PictureFault::None;
 }
 
 bool LoadPicture(const std::string& path) {
   WorkingPicture.reset();  // the old pixels go before the new ones come
-  WorkingPicture = ReadPicture(path, 0);
+  WorkingPicture = ReadPicture(path, 0).picture;
   return WorkingPicture != nullptr;
 }
 

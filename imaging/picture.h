@@ -12,13 +12,14 @@
 //
 // The same on pictures held by the caller, leaving the working picture alone; these keep no
 // state of their own, so that any thread may use them at once:
-//   ReadPicture(path, coverHeight)  LoadPicture's picture, or null; with coverHeight above 0 a
-//                                   JPEG may be decoded at 1/2, 1/4 or 1/8 scale, still at least
-//                                   3 x coverHeight high, its full size kept in fullWidth and
-//                                   fullHeight
+//   ReadPicture(path, coverHeight)  LoadPicture's picture and why there is none, or why it is
+//                                   damaged; with coverHeight above 0 a JPEG may be decoded at
+//                                   1/2, 1/4 or 1/8 scale, still at least 3 x coverHeight high,
+//                                   its full size kept in fullWidth and fullHeight
 //   ScaledPicture(picture, w, h)    ScalePicture's result; the picture itself when it cannot
 //   WritePictureJpeg(picture, path, quality)  JPEG at quality 10 x q, replacing the file whole;
-//                                   the colour profile goes with it, no other metadata
+//                                   the colour profile goes with it, no other metadata;
+//                                   PictureFault::None when written
 //
 // The codecs and the scaler on explicit pictures are in imaging/codecs.h, inside imaging/.
 #pragma once
@@ -53,16 +54,41 @@ using PixelBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 struct Picture {
   int width = 0;
   int height = 0;
-  int channels = 3;                    // 3: RGB, 4: RGBA (straight alpha)
-  PixelBytes pixels;                   // rows top to bottom, no padding
-  bool damaged = false;                // the file held corrupt data: fit to look at, not to keep
-  int orientation = 1;                 // EXIF orientation as read from the file; 1 once upright
-  int fullWidth = 0;                   // the size as stored, turned as the pixels are: larger than
-  int fullHeight = 0;                  // width and height when decoded at a reduced scale
+  int channels = 3;      // 3: RGB, 4: RGBA (straight alpha)
+  PixelBytes pixels;     // rows top to bottom, no padding
+  bool damaged = false;  // some pixels are missing or wrong: fit to look at, not to keep
+  int orientation = 1;   // EXIF orientation as read from the file; 1 once upright
+  int fullWidth = 0;     // the size as stored, turned as the pixels are: larger than
+  int fullHeight = 0;    // width and height when decoded at a reduced scale
+  // Decoded at a reduced scale, each pixel stands for a block of block x block pixels of the
+  // full picture. Where a side of the full picture is not a whole number of blocks, the blocks
+  // along one edge are cut short: those of the last column and row as stored, which a turn may
+  // bring first. The first column's blocks then lack firstColumnCut pixels of their width, the
+  // first row's firstRowCut of their height; the last ones end with the picture.
+  int block = 1;
+  int firstColumnCut = 0;
+  int firstRowCut = 0;
   std::vector<uint8_t> colourProfile;  // the embedded ICC profile; empty when there is none
 };
 
 using PictureRef = std::shared_ptr<const Picture>;
+
+// Why a file gave no picture, or a damaged one.
+enum class PictureFault {
+  None,
+  NotFound,     // no regular file at the path
+  NotAPicture,  // not a format the tool reads, or broken beyond use: no header, no rows
+  TooLarge,     // would cost more than one picture may (MaxPicturePixels, MaxPictureBytes)
+  Damaged,      // decoded, but some pixels are missing or wrong: fit to look at, not to keep
+  OutOfMemory,  // the memory at hand ran out
+  NotWritten,   // a picture could not be written
+};
+
+// A picture is there exactly when the fault is None or Damaged.
+struct PictureRead {
+  PictureRef picture;
+  PictureFault fault = PictureFault::None;
+};
 
 // Largest picture any reader accepts; beyond it a file fails to load like a bad one.
 constexpr int64_t MaxPicturePixels = 300'000'000;
@@ -79,6 +105,6 @@ int PictureHeight();
 void ScalePicture(int width, int height);
 PictureRef PictureHandle();
 
-PictureRef ReadPicture(const std::string& path, int coverHeight);
+PictureRead ReadPicture(const std::string& path, int coverHeight);
 PictureRef ScaledPicture(const PictureRef& picture, int width, int height);
-bool WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality);
+PictureFault WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality);

@@ -5,6 +5,11 @@
 // are summed down first, whole rows at a time with integer weights, a loop the compiler turns
 // into vector instructions; the sums are then averaged across once per output row. When
 // shrinking, every source byte costs one multiply-add, and only one row of sums is held.
+//
+// A picture decoded at a reduced scale is averaged as the full picture it stands for: each of
+// its pixels covers a block, except that the blocks along the edge where the full picture ends
+// within a block cover only what is left of it. Taking those as whole blocks would stretch the
+// picture by up to a block less one pixel.
 #include <algorithm>
 #include <vector>
 
@@ -23,26 +28,46 @@ struct Coverage {
   std::vector<int> begin;
   std::vector<uint32_t> weight;
 };
-}  // namespace
 
-// Source pixel s spans [s * outputs, (s + 1) * outputs) and output i spans
-// [i * sources, (i + 1) * sources) on a common integer grid. Each weight is the difference of
-// two rounded running shares, so the weights of an output add up to WeightOne exactly and
-// each is within one unit of its true share.
-static Coverage MeasureCoverage(int sources, int outputs) {
+// One axis of the source: `pixels` pixels, each covering `block` pixels of a line `full`
+// pixels long, the first of them short by `cut`; the last one ends with the line.
+struct Line {
+  int pixels, full, block, cut;
+};
+
+// One axis of a picture as the scaler reads it; a picture decoded whole stands for itself.
+Line LineOf(const Picture& p, int pixels, int full, int cut) {
+  if (p.block == 1) return {pixels, pixels, 1, 0};
+  return {pixels, full, p.block, cut};
+}
+
+// Every source pixel covers some of the line, and together they cover all of it.
+bool Fits(const Line& l) {
+  if (l.block < 1 || l.full < 1 || l.cut < 0 || l.cut >= l.block) return false;
+  int64_t end = int64_t(l.pixels) * l.block - l.cut;
+  return end >= l.full && end - l.block < l.full;
+}
+
+// Source pixel s spans [(s * block - cut) * outputs, ((s + 1) * block - cut) * outputs), cut to
+// the line, and output i spans [i * full, (i + 1) * full) on a common integer grid. Each weight
+// is the difference of two rounded running shares, so the weights of an output add up to
+// WeightOne exactly and each is within one unit of its true share.
+Coverage MeasureCoverage(const Line& source, int outputs) {
   Coverage c;
+  int64_t full = source.full, block = source.block, cut = source.cut;
   c.first.resize(size_t(outputs));
   c.begin.resize(size_t(outputs) + 1);
-  c.weight.reserve(size_t(sources) + size_t(outputs));
-  auto share = [&](int64_t covered) { return (covered * WeightOne + sources / 2) / sources; };
+  c.weight.reserve(size_t(source.pixels) + size_t(outputs));
+  auto share = [&](int64_t covered) { return (covered * WeightOne + full / 2) / full; };
+  auto end = [&](int64_t s) { return ((s + 1) * block - cut) * outputs; };
   for (int i = 0; i < outputs; ++i) {
-    int64_t start = int64_t(i) * sources, end = start + sources;
-    int64_t s = start / outputs;
+    int64_t start = int64_t(i) * full, stop = start + full;
+    int64_t s = (start + cut * outputs) / (block * outputs);
     c.first[size_t(i)] = int(s);
     c.begin[size_t(i)] = int(c.weight.size());
     int64_t given = 0;
-    for (; s * outputs < end; ++s) {
-      int64_t upTo = std::min(end, (s + 1) * outputs) - start;
+    for (; s < source.pixels && end(s - 1) < stop; ++s) {
+      int64_t upTo = std::min(stop, end(s)) - start;
       c.weight.push_back(uint32_t(share(upTo) - given));
       given = share(upTo);
     }
@@ -51,12 +76,12 @@ static Coverage MeasureCoverage(int sources, int outputs) {
   return c;
 }
 
-static void AddWeightedRow(const uint8_t* source, uint32_t weight, uint32_t* sums, size_t length) {
+void AddWeightedRow(const uint8_t* source, uint32_t weight, uint32_t* sums, size_t length) {
   for (size_t i = 0; i < length; ++i) sums[i] += weight * source[i];
 }
 
 template <int Channels>
-static void AverageAcross(const uint32_t* sums, const Coverage& c, uint8_t* out) {
+void AverageAcross(const uint32_t* sums, const Coverage& c, uint8_t* out) {
   constexpr int64_t Half = (WeightOne * WeightOne) / 2;
   int outputs = int(c.first.size());
   for (int i = 0; i < outputs; ++i, out += Channels) {
@@ -71,10 +96,12 @@ static void AverageAcross(const uint32_t* sums, const Coverage& c, uint8_t* out)
 }
 
 // A picture whose buffer holds exactly its rows, which the scaler walks without checks.
-static bool IsConsistent(const Picture& p) {
+bool IsConsistent(const Picture& p) {
   return p.width >= 1 && p.height >= 1 && (p.channels == 3 || p.channels == 4) &&
          p.pixels.size() == size_t(p.width) * size_t(p.height) * size_t(p.channels);
 }
+
+}  // namespace
 
 Picture AreaAverage(const Picture& in, int width, int height) {
   Picture out;
@@ -85,14 +112,17 @@ Picture AreaAverage(const Picture& in, int width, int height) {
   if (int64_t(width) * height * in.channels > MaxPictureBytes ||
       int64_t(sourceRow * sizeof(uint32_t)) > MaxPictureBytes / 4)
     return out;
+  Line alongRows = LineOf(in, in.width, in.fullWidth, in.firstColumnCut);
+  Line alongColumns = LineOf(in, in.height, in.fullHeight, in.firstRowCut);
+  if (!Fits(alongRows) || !Fits(alongColumns)) return out;
   out.damaged = in.damaged;
   out.width = out.fullWidth = width;
   out.height = out.fullHeight = height;
   out.channels = in.channels;
   size_t rowLength = size_t(width) * in.channels;
   out.pixels.resize(rowLength * height);
-  Coverage across = MeasureCoverage(in.width, width);
-  Coverage down = MeasureCoverage(in.height, height);
+  Coverage across = MeasureCoverage(alongRows, width);
+  Coverage down = MeasureCoverage(alongColumns, height);
   std::vector<uint32_t> sums(sourceRow);
   for (int y = 0; y < height; ++y) {
     std::fill(sums.begin(), sums.end(), 0u);

@@ -172,7 +172,7 @@ std::string NumberedName(const std::string& prefix, int counter, const std::stri
 
 PictureRef PictureAtHeight(const std::string& folder, const std::string& name, int target) {
   if (!IsBareFileName(name)) return nullptr;
-  PictureRef picture = ReadPicture(folder + name, target);
+  PictureRef picture = ReadPicture(folder + name, target).picture;
   if (!picture) return nullptr;
   // Sizes come from the picture as stored, however small it was decoded.
   PictureSize size = ScaledSize(picture->fullWidth, picture->fullHeight, target);

@@ -100,6 +100,49 @@ inline Picture MakeFlat(int width, int height, int r, int g, int b, int alpha = 
   return p;
 }
 
+// A JPEG file's bytes as other writers make them: progressive, or with a restart marker
+// after every `restartRows` rows of blocks, and with a camera's EXIF block when `exif` is not
+// empty. Channels 3 only.
+struct JpegStyle {
+  int quality = 90;
+  bool progressive = false;
+  int restartRows = 0;
+  std::string exif;  // the APP1 payload after "Exif\0\0"
+};
+
+inline std::string JpegBytes(const Picture& p, const JpegStyle& style) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr errors;
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = JDIMENSION(p.width);
+  c.image_height = JDIMENSION(p.height);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, style.quality, TRUE);
+  if (style.progressive) jpeg_simple_progression(&c);
+  c.restart_in_rows = style.restartRows;
+  jpeg_start_compress(&c, TRUE);
+  if (!style.exif.empty()) {
+    std::string block = std::string("Exif\0\0", 6) + style.exif;
+    jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(block.data()),
+                      unsigned(block.size()));
+  }
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(&p.pixels[size_t(c.next_scanline) * p.width * 3]);
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string bytes(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return bytes;
+}
+
 // What a JPEG file's header says about how it was written.
 struct JpegFacts {
   bool readable = false;

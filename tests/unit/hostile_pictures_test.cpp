@@ -4,6 +4,7 @@
 // tests/fixtures/hostile (made by make.py there); the large ones are made here.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <string>
@@ -21,14 +22,14 @@ namespace {
 
 using namespace testpictures;
 
-const std::string kFixtures = QUOREL_FIXTURES "/hostile/";
+const std::string Fixtures = QUOREL_FIXTURES "/hostile/";
 
 // AddressSanitizer's allocator and shadow memory make resident sizes say nothing about the
 // tool's own use.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryMeasurable = false;
+constexpr bool MemoryMeasurable = false;
 #else
-constexpr bool kMemoryMeasurable = true;
+constexpr bool MemoryMeasurable = true;
 #endif
 
 // A PNG of 8 x 8 pixels whose image data runs on with `surplus` more bytes of zeros, which
@@ -74,7 +75,7 @@ std::string InflationBomb(size_t surplus) {
 
 class HostilePicturesTest : public AlbumTest {
  protected:
-  void CopyFixture(const std::string& name) { WriteBytes(Path(name), ReadBytes(kFixtures + name)); }
+  void CopyFixture(const std::string& name) { WriteBytes(Path(name), ReadBytes(Fixtures + name)); }
 };
 
 // Files that fail to load, and the memory their loading may cost at the most. Most hold a
@@ -82,7 +83,7 @@ class HostilePicturesTest : public AlbumTest {
 const struct Refused {
   const char* name;
   long mostMiB;
-} kRefused[] = {
+} RefusedPictures[] = {
     {"cmyk-progressive-huge.jpg", 64},          // its coefficients alone would take 2.4 GB
     {"png-huge-truncated.png", 64},             // 17320 x 17320 declared, 53 bytes held
     {"png-interlaced-huge-truncated.png", 64},  // the same, interlaced
@@ -92,9 +93,9 @@ const struct Refused {
 };
 
 TEST_F(HostilePicturesTest, FilesDeclaringMoreThanTheyHoldAreRefusedWithinTheirBound) {
-  if (!kMemoryMeasurable) GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
+  if (!MemoryMeasurable) GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
   long baseline = RunInChild([] { return true; }).peakMiB;
-  for (const Refused& r : kRefused) {
+  for (const Refused& r : RefusedPictures) {
     SCOPED_TRACE(r.name);
     CopyFixture(r.name);
     ChildRun run = RunInChild([&] { return LoadPicture(Path(r.name)); });
@@ -121,7 +122,7 @@ TEST_F(HostilePicturesTest, AnInflationBombStopsAtItsLastRow) {
 
 TEST_F(HostilePicturesTest, ProcessLeavesHostileAndDamagedPicturesAsTheyAre) {
   std::vector<std::string> hostile;
-  for (const Refused& r : kRefused) hostile.push_back(r.name);
+  for (const Refused& r : RefusedPictures) hostile.push_back(r.name);
   hostile.push_back("one-row.png");  // its thumbnail would be 1,874,880 pixels wide
   hostile.push_back("damaged.jpg");  // scan data cut, closed by an end marker
   for (const std::string& name : hostile) CopyFixture(name);
@@ -140,12 +141,13 @@ TEST_F(HostilePicturesTest, ProcessLeavesHostileAndDamagedPicturesAsTheyAre) {
   EXPECT_TRUE(FileExists(Path("1good.jpg")));
   // The damaged picture may be looked at: its thumbnail is made, its original kept.
   EXPECT_EQ(InspectJpeg(Path("1damaged.jpg"), 90).height, 160);
-  for (const Refused& r : kRefused) EXPECT_FALSE(FileExists(Path(ThumbnailName(r.name)))) << r.name;
+  for (const Refused& r : RefusedPictures)
+    EXPECT_FALSE(FileExists(Path(ThumbnailName(r.name)))) << r.name;
   EXPECT_FALSE(FileExists(Path("1one-row.png")));
   // The whole run within the bound for one picture and a little more.
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  if (kMemoryMeasurable) {
+  if (MemoryMeasurable) {
     EXPECT_LT(usage.ru_maxrss / 1024, 1200) << "MiB";
   }
 }
@@ -157,6 +159,120 @@ TEST_F(HostilePicturesTest, ADamagedPictureLoadsMarkedAndAWholeOneUnmarked) {
   ASSERT_TRUE(MakeJpeg(Path("whole.jpg")));
   ASSERT_TRUE(LoadPicture(Path("whole.jpg")));
   EXPECT_FALSE(PictureHandle()->damaged);
+}
+
+// Where the n-th start-of-scan marker stands; the end of the data when there are fewer.
+size_t ScanStart(const std::string& jpeg, int n) {
+  size_t at = 0;
+  for (int i = 0; i < n; ++i) {
+    at = jpeg.find("\xFF\xDA", at + 1);
+    if (at == std::string::npos) return jpeg.size();
+  }
+  return at;
+}
+
+// Bytes inserted before the marker that stands at `marker` in the file.
+std::string PaddedBefore(const std::string& jpeg, size_t marker, size_t bytes) {
+  return jpeg.substr(0, marker) + std::string(bytes, '\0') + jpeg.substr(marker);
+}
+
+// Files that end in ways cameras, editors and downloads leave them. Only pixels that are
+// missing or wrong make a picture damaged: its thumbnail is made, but the reduce pass keeps
+// the original. What is whole is reduced like any other picture.
+TEST_F(HostilePicturesTest, OnlyMissingOrWrongPixelsMakeAPictureDamaged) {
+  Picture photo = MakePhoto(1200, 900, 11);
+  JpegStyle camera;
+  camera.exif = TiffOrientation(1);
+  JpegStyle progressive;
+  progressive.progressive = true;
+  JpegStyle restarts;
+  restarts.restartRows = 2;
+  const std::string whole = JpegBytes(photo, camera), layered = JpegBytes(photo, progressive),
+                    marked = JpegBytes(photo, restarts);
+  WritePngFile(photo, Path("whole.png"));
+  const std::string png = ReadBytes(Path("whole.png"));
+  size_t end = whole.size() - 2, restart = marked.find("\xFF\xD3");
+  ASSERT_EQ(whole.substr(end), "\xFF\xD9");
+  ASSERT_NE(restart, std::string::npos);
+  ASSERT_LT(ScanStart(layered, 4), layered.size());
+  const struct Case {
+    const char* name;
+    std::string bytes, reference;  // the file, and the whole one it was made from
+    PictureFault fault;
+  } cases[] = {
+      {"no-end.jpg", whole.substr(0, end), whole, PictureFault::None},
+      {"padded-end.jpg", PaddedBefore(whole, end, 4096), whole, PictureFault::None},
+      {"prog-no-end.jpg", layered.substr(0, layered.size() - 2), layered, PictureFault::None},
+      {"restarts-no-end.jpg", marked.substr(0, marked.size() - 2), marked, PictureFault::None},
+      {"no-end.png", png.substr(0, png.size() - 12), png, PictureFault::None},
+      {"cut.jpg", whole.substr(0, end / 2), whole, PictureFault::Damaged},
+      {"cut-closed.jpg", whole.substr(0, end / 2) + "\xFF\xD9", whole, PictureFault::Damaged},
+      {"prog-cut.jpg", layered.substr(0, ScanStart(layered, 4)), layered, PictureFault::Damaged},
+      {"prog-cut-late.jpg", layered.substr(0, layered.size() - 200), layered,
+       PictureFault::Damaged},
+      {"padded-restart.jpg", PaddedBefore(marked, restart, 3), marked, PictureFault::Damaged},
+  };
+  std::vector<std::string> names;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = c.name;
+    WriteBytes(Path(name), c.bytes);
+    WriteBytes(Path("reference"), c.reference);
+    names.push_back(name);
+    PictureRead read = ReadPicture(Path(name), 0);
+    ASSERT_EQ(read.fault, c.fault);
+    ASSERT_TRUE(read.picture);
+    EXPECT_EQ(read.picture->damaged, c.fault == PictureFault::Damaged);
+    if (c.fault == PictureFault::None)
+      EXPECT_TRUE(read.picture->pixels == ReadPicture(Path("reference"), 0).picture->pixels);
+    // Decoded at a reduced scale, it says the same.
+    EXPECT_EQ(ReadPicture(Path(name), ThumbnailHeight).fault, c.fault);
+  }
+  DeleteFile(Path("reference"));
+  DeleteFile(Path("whole.png"));
+  std::map<std::string, std::string> before;
+  for (const std::string& name : names) before[name] = ReadBytes(Path(name));
+  ListPictures(names);
+  ChooseProcessOptions(false, Reduce480Option, true);
+  PressProcess();
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    bool damaged = cases[i].fault == PictureFault::Damaged;
+    EXPECT_EQ(ReadBytes(Path(names[i])) == before[names[i]], damaged);
+    if (!damaged) EXPECT_EQ(InspectJpeg(Path(names[i]), 90).height, 480);
+    EXPECT_EQ(InspectJpeg(Path(ThumbnailName(names[i])), 90).height, 160);
+  }
+}
+
+// Pages of address space the process holds now.
+long AddressSpacePages() {
+  long pages = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f && std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+  if (f) std::fclose(f);
+  return pages;
+}
+
+TEST_F(HostilePicturesTest, RunningOutOfMemoryIsToldApartFromABadFile) {
+  if (!MemoryMeasurable) GTEST_SKIP() << "AddressSanitizer needs more address space than it";
+  // 72 MB of pixels: more than the allocator keeps in reserve for a thread, which takes no
+  // new address space.
+  Picture large = MakeFlat(6000, 4000, 90, 120, 200);
+  ASSERT_TRUE(WritePngFile(large, Path("large.png")));
+  ASSERT_TRUE(EncodeJpegFile(large, Path("large.jpg"), 90));
+  large = Picture();
+  for (const char* name : {"large.png", "large.jpg"}) {
+    ChildRun run = RunInChild([&] {
+      // Room for what the process holds and a little more, not for the picture.
+      rlim_t room = rlim_t(AddressSpacePages() * sysconf(_SC_PAGESIZE) + (16 << 20));
+      rlimit space{room, room};
+      if (setrlimit(RLIMIT_AS, &space) != 0) return false;
+      PictureRead read = ReadPicture(Path(name), 0);
+      return !read.picture && read.fault == PictureFault::OutOfMemory;
+    });
+    EXPECT_TRUE(run.succeeded) << name;
+    EXPECT_EQ(ReadPicture(Path(name), 0).fault, PictureFault::None) << name;
+  }
 }
 
 TEST_F(HostilePicturesTest, ATwoHundredMegapixelPhotoStillLoads) {

@@ -1,6 +1,8 @@
 // Image services: loading by content, area averaging and JPEG saving, on fixtures made here.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <QImage>
@@ -381,12 +383,11 @@ TEST_F(ImagingTest, FormatIsFoundByContentNotName) {
   EXPECT_EQ(p->width, 8);
 }
 
-// Halfway through the first scan's data, past every table.
+// A few bytes into the first scan's data, past every table: no row of blocks is whole.
 std::string CutInScanData(const std::string& jpeg) {
   size_t scan = jpeg.find("\xFF\xDA");
-  size_t next = jpeg.find("\xFF\xDA", scan + 2);
-  if (next == std::string::npos) next = jpeg.size();
-  return jpeg.substr(0, scan + (next - scan) / 2);
+  size_t header = size_t(uint8_t(jpeg[scan + 2])) << 8 | uint8_t(jpeg[scan + 3]);
+  return jpeg.substr(0, scan + 2 + header + 8);
 }
 
 TEST_F(ImagingTest, BrokenOrForeignFilesLeaveNoPicture) {
@@ -402,25 +403,33 @@ TEST_F(ImagingTest, BrokenOrForeignFilesLeaveNoPicture) {
     return Bytes{uint8_t(x * y), uint8_t(x), uint8_t(y)};
   });
   std::string bmp = SmallBitmap();
-  const std::pair<const char*, std::string> cases[] = {
-      {"truncated JPEG", CutInScanData(jpeg)},
-      {"truncated progressive JPEG", CutInScanData(progressiveJpeg)},
-      {"JPEG without its end marker", jpeg.substr(0, jpeg.size() - 2)},
-      {"truncated PNG", png.substr(0, png.size() / 2)},
-      {"PNG with a damaged header", std::string(png).replace(20, 1, "\x7F")},
-      {"truncated bitmap", bmp.substr(0, bmp.size() / 2)},
-      {"text", "Just some words, not a picture.\n"},
-      {"empty", ""},
-      {"JPEG start alone", "\xFF\xD8"},
-      {"PNG signature alone", "\x89PNG\r\n\x1A\n"},
+  const struct {
+    const char* name;
+    std::string bytes;
+    PictureFault fault;
+  } cases[] = {
+      {"truncated JPEG", CutInScanData(jpeg), PictureFault::NotAPicture},
+      {"truncated progressive JPEG", CutInScanData(progressiveJpeg), PictureFault::NotAPicture},
+      {"JPEG header cut short", jpeg.substr(0, jpeg.find("\xFF\xC0") + 6),
+       PictureFault::NotAPicture},
+      {"truncated PNG", png.substr(0, png.size() / 2), PictureFault::NotAPicture},
+      {"PNG with a damaged header", std::string(png).replace(20, 1, "\x7F"),
+       PictureFault::NotAPicture},
+      {"truncated bitmap", bmp.substr(0, bmp.size() / 2), PictureFault::NotAPicture},
+      {"text", "Just some words, not a picture.\n", PictureFault::NotAPicture},
+      {"empty", "", PictureFault::NotAPicture},
+      {"JPEG start alone", "\xFF\xD8", PictureFault::NotAPicture},
+      {"PNG signature alone", "\x89PNG\r\n\x1A\n", PictureFault::NotAPicture},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.first);
+    SCOPED_TRACE(c.name);
     ASSERT_TRUE(Load("good.png", png));
-    EXPECT_FALSE(Load("bad.jpg", c.second));
+    EXPECT_FALSE(Load("bad.jpg", c.bytes));
     EXPECT_FALSE(PictureHandle());
     EXPECT_EQ(PictureWidth(), 0);
     EXPECT_EQ(PictureHeight(), 0);
+    EXPECT_EQ(ReadPicture(dir / "bad.jpg", 0).fault, c.fault);
+    EXPECT_EQ(ReadPicture(dir / "bad.jpg", 4).fault, c.fault);  // at a reduced scale alike
   }
   // Nothing after the last row is read (a crafted file makes it gigabytes of inflating), so a
   // PNG that lacks only its end chunk has every row and loads whole.
@@ -429,6 +438,10 @@ TEST_F(ImagingTest, BrokenOrForeignFilesLeaveNoPicture) {
   ASSERT_TRUE(Load("noend.png", png.substr(0, png.size() - 12)));
   EXPECT_EQ(PictureHandle()->pixels, whole->pixels);
   EXPECT_FALSE(LoadPicture(dir / "missing.jpg"));
+  EXPECT_EQ(ReadPicture(dir / "missing.jpg", 0).fault, PictureFault::NotFound);
+  MakeFolder(dir / "folder.jpg");
+  EXPECT_FALSE(LoadPicture(dir / "folder.jpg"));
+  EXPECT_EQ(ReadPicture(dir / "folder.jpg", 0).fault, PictureFault::NotFound);
 }
 
 void PutBigEndian(std::string& bytes, size_t at, uint32_t value, int length) {
@@ -469,6 +482,7 @@ TEST_F(ImagingTest, AbsurdSizesAreRefusedWithoutAllocating) {
     SCOPED_TRACE(c.first);
     EXPECT_FALSE(Load("huge.png", c.second));
     EXPECT_FALSE(PictureHandle());
+    EXPECT_EQ(ReadPicture(dir / "huge.png", 0).fault, PictureFault::TooLarge);
   }
   EXPECT_LT(PeakMemoryKb() - before, 64 * 1024);
 }
@@ -673,7 +687,7 @@ TEST_F(ImagingTest, SavedJpegIsBaselineJfifWithHalvedChroma) {
                    })));
   ScalePicture(45, 33);
   // JPEG data whatever the name
-  ASSERT_TRUE(WritePictureJpeg(PictureHandle(), dir / "out.png", 9));
+  ASSERT_EQ(WritePictureJpeg(PictureHandle(), dir / "out.png", 9), PictureFault::None);
   SavedJpeg s = ReadSavedJpeg(dir / "out.png");
   ASSERT_TRUE(s.read);
   EXPECT_EQ(s.width, 45);
@@ -691,7 +705,7 @@ TEST_F(ImagingTest, QualityIsClampedAndScaledByTen) {
   const std::pair<int, int> cases[] = {{9, 3}, {5, 16}, {10, 1}, {15, 1}, {-3, 800}};
   for (auto [quality, quant] : cases) {
     SCOPED_TRACE(quality);
-    ASSERT_TRUE(WritePictureJpeg(PictureHandle(), dir / "q.jpg", quality));
+    ASSERT_EQ(WritePictureJpeg(PictureHandle(), dir / "q.jpg", quality), PictureFault::None);
     EXPECT_EQ(ReadSavedJpeg(dir / "q.jpg").firstQuant, quant);  // 800: baseline not forced
   }
 }
@@ -702,7 +716,7 @@ TEST_F(ImagingTest, TransparencyIsBlendedOntoWhite) {
                      if (y < 32) return Bytes{0, 0, 0, 128};  // half black
                      return Bytes{30, 60, 200, 255};          // opaque blue
                    })));
-  ASSERT_TRUE(WritePictureJpeg(PictureHandle(), dir / "out.jpg", 10));
+  ASSERT_EQ(WritePictureJpeg(PictureHandle(), dir / "out.jpg", 10), PictureFault::None);
   SavedJpeg s = ReadSavedJpeg(dir / "out.jpg");
   ASSERT_TRUE(s.read);
   auto at = [&](int x, int y) { return Bytes(&s.rows[y][x * 3], &s.rows[y][x * 3] + 3); };
@@ -713,11 +727,15 @@ TEST_F(ImagingTest, TransparencyIsBlendedOntoWhite) {
 
 TEST_F(ImagingTest, FailedSavesWriteNothing) {
   ASSERT_FALSE(LoadPicture(dir / "missing.png"));
-  EXPECT_FALSE(WritePictureJpeg(PictureHandle(), dir / "empty.jpg", 9));
+  EXPECT_EQ(WritePictureJpeg(PictureHandle(), dir / "empty.jpg", 9), PictureFault::NotWritten);
   EXPECT_FALSE(FileExists(dir / "empty.jpg"));
 
   ASSERT_TRUE(Load("a.png", MakeShadedPng(4, 4, false, [](int, int) { return Bytes{1, 2, 3}; })));
-  EXPECT_FALSE(WritePictureJpeg(PictureHandle(), dir / "no/such/folder/out.jpg", 9));
+  EXPECT_EQ(WritePictureJpeg(PictureHandle(), dir / "no/such/folder/out.jpg", 9),
+            PictureFault::NotWritten);
+  MakeFolder(dir / "folder.jpg");
+  EXPECT_EQ(WritePictureJpeg(PictureHandle(), dir / "folder.jpg", 9), PictureFault::NotWritten);
+  PictureRef small = PictureHandle();
 
   // Wider than JPEG allows: the encoder fails once the file is already being written.
   ASSERT_TRUE(Load("wide.png", MakeShadedPng(70000, 1, false, [](int, int) {
@@ -725,15 +743,27 @@ TEST_F(ImagingTest, FailedSavesWriteNothing) {
                    })));
   WriteBytes(dir / "old.jpg", "previous contents");
   auto namesBefore = FolderNames(dir.path());
-  EXPECT_FALSE(WritePictureJpeg(PictureHandle(), dir / "old.jpg", 9));
+  EXPECT_EQ(WritePictureJpeg(PictureHandle(), dir / "old.jpg", 9), PictureFault::NotWritten);
   EXPECT_EQ(ReadBytes(dir / "old.jpg"), "previous contents");
   EXPECT_EQ(FolderNames(dir.path()), namesBefore);  // no temporary left behind
+
+  // A file its owner made read-only is kept. Root may write anything, so it tries as nobody,
+  // in a folder anyone may write.
+  WriteBytes(dir / "kept.jpg", "the user's own");
+  ASSERT_EQ(chmod((dir / "kept.jpg").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  bool root = geteuid() == 0;
+  if (root && seteuid(65534) != 0) GTEST_SKIP() << "running as root and unable to act as nobody";
+  PictureFault fault = WritePictureJpeg(small, dir / "kept.jpg", 9);
+  if (root) ASSERT_EQ(seteuid(0), 0);
+  EXPECT_EQ(fault, PictureFault::NotWritten);
+  EXPECT_EQ(ReadBytes(dir / "kept.jpg"), "the user's own");
 }
 
 TEST_F(ImagingTest, SaveReplacesAnExistingFile) {
   WriteBytes(dir / "out.jpg", std::string(100000, 'x'));
   ASSERT_TRUE(Load("a.png", MakeShadedPng(4, 4, false, [](int, int) { return Bytes{1, 2, 3}; })));
-  ASSERT_TRUE(WritePictureJpeg(PictureHandle(), dir / "out.jpg", 9));
+  ASSERT_EQ(WritePictureJpeg(PictureHandle(), dir / "out.jpg", 9), PictureFault::None);
   ASSERT_TRUE(LoadPicture(dir / "out.jpg"));
   EXPECT_EQ(PictureWidth(), 4);
   EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"a.png", "out.jpg"}));

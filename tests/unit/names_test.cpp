@@ -212,9 +212,9 @@ TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
   for (const std::string& name : pictures) {
     SCOPED_TRACE(name);
     Picture reduced, thumbnail;
-    ASSERT_TRUE(DecodeJpegFile(Path(name), reduced));
+    ASSERT_EQ(DecodeJpegFile(Path(name), reduced), PictureFault::None);
     EXPECT_EQ(reduced.height, 480);
-    ASSERT_TRUE(DecodeJpegFile(Path("1" + name), thumbnail));
+    ASSERT_EQ(DecodeJpegFile(Path("1" + name), thumbnail), PictureFault::None);
     EXPECT_EQ(thumbnail.height, 160);
   }
 

@@ -52,7 +52,7 @@ class ProcessFaultTest : public AlbumTest {
     EXPECT_EQ(facts.width, width);
     EXPECT_EQ(facts.height, height);
     Picture decoded;
-    EXPECT_TRUE(DecodeJpegFile(Path(name), decoded)) << "cut short";
+    EXPECT_EQ(DecodeJpegFile(Path(name), decoded), PictureFault::None) << "cut short";
     return true;
   }
 
@@ -172,7 +172,7 @@ TEST_F(ProcessFaultTest, AFullDiskLeavesEveryPictureWholeAndNoTemporaryFile) {
     EXPECT_EQ(facts.width, 213) << thumbnail;  // from 400 x 300 and from 1023 x 767 alike
     EXPECT_EQ(facts.height, 160) << thumbnail;
     Picture decoded;
-    EXPECT_TRUE(DecodeJpegFile(Path(thumbnail), decoded)) << thumbnail;
+    EXPECT_EQ(DecodeJpegFile(Path(thumbnail), decoded), PictureFault::None) << thumbnail;
   }
   EXPECT_GT(rewritten, 0) << "the disk was too small to test anything";
   EXPECT_LT(rewritten, int(originals.size())) << "the disk never filled up";

@@ -37,7 +37,7 @@ TEST_F(ProcessPhotosTest, EveryPhotoGetsAThumbnailThatLooksLikeIt) {
     std::string reference = scratch / "reference.jpg";
     ASSERT_TRUE(EncodeJpegFile(AreaAverage(photo, thumb.width, thumb.height), reference, 90));
     references.emplace_back();
-    ASSERT_TRUE(DecodeJpegFile(reference, references.back()));
+    ASSERT_EQ(DecodeJpegFile(reference, references.back()), PictureFault::None);
   }
   ScanPictureFolder();
   ASSERT_EQ(EntryNames(PictureList), names);
@@ -51,7 +51,7 @@ TEST_F(ProcessPhotosTest, EveryPhotoGetsAThumbnailThatLooksLikeIt) {
     ASSERT_TRUE(facts.readable);
     EXPECT_TRUE(facts.quantMatches);
     Picture decoded;
-    ASSERT_TRUE(DecodeJpegFile(Path(thumbnail), decoded));
+    ASSERT_EQ(DecodeJpegFile(Path(thumbnail), decoded), PictureFault::None);
     EXPECT_EQ(decoded.width, references[i].width);
     EXPECT_EQ(decoded.height, references[i].height);
     EXPECT_LE(decoded.height, 160);

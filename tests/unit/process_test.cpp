@@ -128,7 +128,7 @@ class ProcessTest : public AlbumTest {
     EXPECT_TRUE(facts.jfif);
     EXPECT_TRUE(facts.ycbcr420);
     Picture decoded;
-    EXPECT_TRUE(DecodeJpegFile(Path(name), decoded));
+    EXPECT_EQ(DecodeJpegFile(Path(name), decoded), PictureFault::None);
   }
   static std::string Rel(const std::string& name) { return "album/" + name; }
   // The 800 x 600 a.jpg was reduced to 480 and thumbnailed; every other file is as it was.
@@ -224,7 +224,7 @@ TEST_F(ProcessTest, ReduceRewritesEveryFormatAsJpegUnderItsOwnName) {
 
   // JPEG holds no alpha: the page shows pictures on white.
   Picture blended;
-  ASSERT_TRUE(DecodeJpegFile(Path("shade.png"), blended));
+  ASSERT_EQ(DecodeJpegFile(Path("shade.png"), blended), PictureFault::None);
   auto sample = [&](int x, int c) { return int(blended.pixels[(size_t(240) * 600 + x) * 3 + c]); };
   const int white[] = {255, 255, 255}, blue[] = {0, 0, 255}, grey[] = {127, 127, 127};
   for (int c = 0; c < 3; ++c) {

@@ -2,6 +2,8 @@
 // sizes of the picture as stored, and looks as the exact average of the whole picture does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "imaging/codecs.h"
@@ -24,7 +26,7 @@ struct Case {
 
 // Every scale, each reached from both sides of where it starts to cover three times the
 // target. Narrow pictures keep the test quick: only the rows choose the scale.
-const Case kCases[] = {
+const Case Cases[] = {
     {6000, 4000, 1, 160, 500},  // 1/8
     {900, 3833, 1, 160, 480},   // 1/8, just
     {900, 3832, 1, 160, 958},   // 1/4: at 1/8 one row short
@@ -48,6 +50,22 @@ std::string WriteCase(const TempFolder& dir, const Case& c, const Picture& conte
   return name;
 }
 
+// A photograph with detail at the size of a thumbnail's pixels: ripples a few output pixels
+// long, which averaging keeps and which move visibly when the averaging is out of line.
+Picture MakeRippledPhoto(int width, int height, int target, uint32_t seed) {
+  Picture p = MakePhoto(width, height, seed);
+  double wavelength = 2.5 * std::max(width, height) / target;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      double ripple = 40 * std::sin(6.2832 * (x + 0.7 * y) / wavelength);
+      for (int c = 0; c < 3; ++c) {
+        uint8_t& v = p.pixels[(size_t(y) * width + x) * 3 + c];
+        v = uint8_t(std::clamp(v + ripple, 0.0, 255.0));
+      }
+    }
+  return p;
+}
+
 PictureSize UprightSize(const Case& c) {
   return c.orientation >= 5 ? PictureSize{c.height, c.width} : PictureSize{c.width, c.height};
 }
@@ -55,11 +73,11 @@ PictureSize UprightSize(const Case& c) {
 TEST(ShrinkOnLoad, SizesComeFromThePictureAsStoredAtEveryScale) {
   TempFolder dir;
   Workspace.albumFolder = dir.path();
-  for (const Case& c : kCases) {
+  for (const Case& c : Cases) {
     std::string name = WriteCase(dir, c, MakeFlat(c.width, c.height, 90, 140, 200));
     SCOPED_TRACE(name + " to " + std::to_string(c.target));
     PictureSize upright = UprightSize(c);
-    PictureRef decoded = ReadPicture(dir / name, c.target);
+    PictureRef decoded = ReadPicture(dir / name, c.target).picture;
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->height, c.decodedRows);
     EXPECT_EQ(decoded->fullWidth, upright.width);
@@ -81,19 +99,49 @@ TEST(ShrinkOnLoad, PicturesLookAsTheExactAverageOfTheWholePicture) {
       {2560, 1920, 1, 160, 480},  // 1/4
       {1280, 960, 1, 160, 480},   // 1/2
       {1920, 2560, 6, 160, 480},  // sideways, 1/4
-      kCases[10],                 // the reduce pass, 1/2
+      Cases[10],                  // the reduce pass, 1/2
   };
   uint32_t seed = 1;
   for (const Case& c : photos) {
     std::string name = WriteCase(dir, c, MakePhoto(c.width, c.height, seed++));
     SCOPED_TRACE(name + " to " + std::to_string(c.target));
     PictureRef fast = PictureAtHeight(Workspace.albumFolder, name, c.target);
-    PictureRef whole = ReadPicture(dir / name, 0);
+    PictureRef whole = ReadPicture(dir / name, 0).picture;
     ASSERT_TRUE(fast && whole);
     ASSERT_EQ(whole->height, UprightSize(c).height);
     Picture exact = AreaAverage(*whole, fast->width, fast->height);
     // These score about 55; the same pictures one pixel off score about 30, mirrored 14.
     EXPECT_GE(PeakSignalToNoise(exact, *fast), 38.0);
+  }
+}
+
+// Where a side is no whole number of blocks, the last block decoded covers only what is left
+// of the picture, or once turned the first. Averaged as what it covers, the picture stays in
+// line with the exact average; taken as a whole block, it slides by up to seven pixels.
+TEST(ShrinkOnLoad, BlocksCutShortByThePictureEdgeStayInLine) {
+  TempFolder dir;
+  Workspace.albumFolder = dir.path();
+  const Case odd[] = {
+      {2603, 3847, 1, 160, 481},   // 1/8
+      {2567, 1923, 1, 160, 481},   // 1/4
+      {1283, 963, 1, 160, 482},    // 1/2
+      {3847, 2603, 6, 160, 481},   // turned a quarter: the blocks cut short come first
+      {2567, 1923, 3, 160, 481},   // turned half round: first in both directions
+      {5183, 3887, 1, 480, 1944},  // the reduce pass, 1/2
+  };
+  uint32_t seed = 20;
+  for (const Case& c : odd) {
+    std::string name = WriteCase(dir, c, MakeRippledPhoto(c.width, c.height, c.target, seed++));
+    SCOPED_TRACE(name + " to " + std::to_string(c.target));
+    PictureRef decoded = ReadPicture(dir / name, c.target).picture;
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->height, c.decodedRows);
+    PictureRef fast = PictureAtHeight(Workspace.albumFolder, name, c.target);
+    PictureRef whole = ReadPicture(dir / name, 0).picture;
+    ASSERT_TRUE(fast && whole);
+    Picture exact = AreaAverage(*whole, fast->width, fast->height);
+    // These score 43 to 52 dB; with the cut blocks taken whole, 32 to 38.
+    EXPECT_GE(PeakSignalToNoise(exact, *fast), 40.0);
   }
 }
 
@@ -104,7 +152,7 @@ TEST(ShrinkOnLoad, DamagedDataIsNoticedAtAReducedScaleToo) {
   std::string bytes = ReadBytes(dir / "IMG_damaged.jpg");
   // Cut in the middle of its data and ended there: the lower part decodes grey.
   WriteBytes(dir / "IMG_damaged.jpg", bytes.substr(0, bytes.size() / 2) + "\xFF\xD9");
-  PictureRef whole = ReadPicture(dir / "IMG_damaged.jpg", 0);
+  PictureRef whole = ReadPicture(dir / "IMG_damaged.jpg", 0).picture;
   ASSERT_TRUE(whole);
   EXPECT_TRUE(whole->damaged);
   PictureRef thumbnail = PictureAtHeight(Workspace.albumFolder, "IMG_damaged.jpg", 160);

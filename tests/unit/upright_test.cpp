@@ -12,6 +12,7 @@
 #include "samples/picture_files.h"
 #include "tests/support/album.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -21,13 +22,16 @@ int Orientation(const Bytes& b) {
   return ExifOrientation(reinterpret_cast<const uint8_t*>(b.data()), b.size());
 }
 
-// A PNG file with one more chunk right after its header chunk.
-void AddPngChunk(const std::string& path, const char* type, const Bytes& data) {
+// A PNG file with one more chunk right after its header chunk, or after its pixels, just
+// before the end chunk.
+void AddPngChunk(const std::string& path, const char* type, const Bytes& data,
+                 bool afterPixels = false) {
   Bytes file = ReadBytes(path);
   Bytes body = type + data;
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
   auto be32 = [](uint32_t v) { return Bytes{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
-  file.insert(33, be32(uint32_t(data.size())) + body + be32(uint32_t(crc)));
+  file.insert(afterPixels ? file.size() - 12 : 33,
+              be32(uint32_t(data.size())) + body + be32(uint32_t(crc)));
   WriteBytes(path, file);
 }
 
@@ -60,8 +64,87 @@ Bytes PngIccChunk(const Bytes& profile) {
   return Bytes("Display P3\0\0", 12) + packed.substr(0, length);
 }
 
+// AddressSanitizer's allocator and shadow memory make resident sizes say nothing about the
+// tool's own use.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MemoryMeasurable = false;
+#else
+constexpr bool MemoryMeasurable = true;
+#endif
+
+// An interlaced PNG file of a colour picture, which the samples' writer does not make.
+bool WriteInterlacedPngFile(const Picture& p, const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < p.height; ++y)
+    rows.push_back(const_cast<png_bytep>(&p.pixels[size_t(y) * p.width * 3]));
+  png_write_image(png, rows.data());  // every pass of every row
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+// Where the upright picture's pixel (x, y) lies in a picture of w x h as stored.
+std::pair<int, int> StoredPixel(int orientation, int x, int y, int w, int h) {
+  switch (orientation) {
+    case 2:
+      return {w - 1 - x, y};
+    case 3:
+      return {w - 1 - x, h - 1 - y};
+    case 4:
+      return {x, h - 1 - y};
+    case 5:
+      return {y, x};
+    case 6:
+      return {y, h - 1 - x};
+    case 7:
+      return {w - 1 - y, h - 1 - x};
+    case 8:
+      return {w - 1 - y, x};
+    default:
+      return {x, y};
+  }
+}
+
+// The picture turned pixel by pixel, as the orientation says.
+Picture TurnedBy(const Picture& stored, int orientation) {
+  bool sideways = orientation >= 5;
+  Picture p;
+  SizePicture(p, sideways ? stored.height : stored.width, sideways ? stored.width : stored.height,
+              stored.channels);
+  size_t n = size_t(stored.channels);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      auto [sx, sy] = StoredPixel(orientation, x, y, stored.width, stored.height);
+      for (size_t c = 0; c < n; ++c)
+        p.pixels[(size_t(y) * p.width + x) * n + c] =
+            stored.pixels[(size_t(sy) * stored.width + sx) * n + c];
+    }
+  return p;
+}
+
+int LargestDifference(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return 256;
+  int largest = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i)
+    largest = std::max(largest, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+  return largest;
+}
+
 enum Colour { Red, Green, Blue, White };
-const int kRgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+const int QuadrantColours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
 
 // 32 x 16, stored with red at the top left, green top right, blue bottom left, white bottom
 // right: every turn and mirror puts another colour in each corner.
@@ -71,7 +154,8 @@ Picture Quadrants(int width = 32, int height = 16) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       int q = (y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1);
-      for (int k = 0; k < 3; k++) p.pixels[(size_t(y) * width + x) * 3 + k] = uint8_t(kRgb[q][k]);
+      for (int k = 0; k < 3; k++)
+        p.pixels[(size_t(y) * width + x) * 3 + k] = uint8_t(QuadrantColours[q][k]);
     }
   return p;
 }
@@ -79,7 +163,7 @@ Picture Quadrants(int width = 32, int height = 16) {
 bool IsColour(const Picture& p, int x, int y, Colour c) {
   const uint8_t* px = &p.pixels[(size_t(y) * p.width + x) * p.channels];
   for (int k = 0; k < 3; k++)
-    if (std::abs(int(px[k]) - kRgb[c][k]) > 60) return false;
+    if (std::abs(int(px[k]) - QuadrantColours[c][k]) > 60) return false;
   return true;
 }
 
@@ -98,7 +182,7 @@ struct Turn {
   int orientation, width, height;
   Colour corners[4];
 };
-const Turn kTurns[] = {
+const Turn Turns[] = {
     {1, 32, 16, {Red, Green, Blue, White}}, {2, 32, 16, {Green, Red, White, Blue}},
     {3, 32, 16, {White, Blue, Green, Red}}, {4, 32, 16, {Blue, White, Red, Green}},
     {5, 16, 32, {Red, Blue, Green, White}}, {6, 16, 32, {Blue, Red, White, Green}},
@@ -140,7 +224,7 @@ TEST(ExifOrientation, TheTagIsReadOnlyFromASoundBlock) {
 class UprightTest : public AlbumTest {};
 
 TEST_F(UprightTest, EveryOrientationOfJpegAndPngLoadsUpright) {
-  for (const Turn& t : kTurns) {
+  for (const Turn& t : Turns) {
     SCOPED_TRACE("orientation " + std::to_string(t.orientation));
     std::string jpeg = Path("turn" + std::to_string(t.orientation) + ".jpg");
     std::string png = Path("turn" + std::to_string(t.orientation) + ".png");
@@ -149,13 +233,89 @@ TEST_F(UprightTest, EveryOrientationOfJpegAndPngLoadsUpright) {
                    Bytes("Exif\0\0", 6) + TiffOrientation(t.orientation, t.orientation % 2));
     ASSERT_TRUE(WritePngFile(Quadrants(), png));
     AddPngChunk(png, "eXIf", TiffOrientation(t.orientation, t.orientation % 2 == 0));
-    for (const std::string& path : {jpeg, png}) {
+    // The tag may also follow the pixels: the picture is then turned once it is read.
+    std::string late = Path("late" + std::to_string(t.orientation) + ".png");
+    ASSERT_TRUE(WritePngFile(Quadrants(), late));
+    AddPngChunk(late, "eXIf", TiffOrientation(t.orientation), true);
+    for (const std::string& path : {jpeg, png, late}) {
       SCOPED_TRACE(path);
       ASSERT_TRUE(LoadPicture(path));
       EXPECT_EQ(PictureWidth(), t.width);
       EXPECT_EQ(PictureHeight(), t.height);
       ExpectCorners(*PictureHandle(), t.corners);
     }
+  }
+}
+
+// Pixel for pixel what the stored picture turned would be, at every scale a JPEG is decoded
+// at, and for a PNG's tag before or after pixels that come in rows or in interlaced passes.
+TEST_F(UprightTest, TurnedPicturesHoldExactlyTheStoredPixelsTurned) {
+  const Picture stored = testpictures::MakePhoto(333, 221, 9);  // no side a whole number of blocks
+  ASSERT_TRUE(EncodeJpegFile(stored, Path("stored.jpg"), 92));
+  ASSERT_TRUE(WritePngFile(stored, Path("stored.png")));
+  ASSERT_TRUE(WriteInterlacedPngFile(stored, Path("interlaced.png")));
+  // Cover heights that take each scale, whether the rows or the columns as stored are upright.
+  const struct { int cover, block; } scales[] = {{0, 1}, {30, 2}, {15, 4}, {1, 8}};
+  for (int o = 1; o <= 8; ++o) {
+    SCOPED_TRACE("orientation " + std::to_string(o));
+    bool sideways = o >= 5;
+    Bytes tag = TiffOrientation(o);
+    WriteBytes(Path("turned.jpg"), ReadBytes(Path("stored.jpg")));
+    AddJpegSegment(Path("turned.jpg"), 0xE1, Bytes("Exif\0\0", 6) + tag);
+    for (const auto& scale : scales) {
+      SCOPED_TRACE("block " + std::to_string(scale.block));
+      PictureRef plain = ReadPicture(Path("stored.jpg"), scale.cover).picture;
+      PictureRef turned = ReadPicture(Path("turned.jpg"), scale.cover).picture;
+      ASSERT_TRUE(plain && turned);
+      ASSERT_EQ(turned->block, scale.block);
+      EXPECT_TRUE(turned->pixels == TurnedBy(*plain, o).pixels);
+      EXPECT_EQ(turned->fullWidth, sideways ? 221 : 333);
+      EXPECT_EQ(turned->fullHeight, sideways ? 333 : 221);
+      // Averaging the turned picture is turning the averaged one, blocks cut short by the
+      // picture's edge included; only the rounding of weights counted from the other end may
+      // differ.
+      PictureRef small = ScaledPicture(turned, 57, 41);
+      PictureRef plainSmall = ScaledPicture(plain, sideways ? 41 : 57, sideways ? 57 : 41);
+      EXPECT_LE(LargestDifference(*small, TurnedBy(*plainSmall, o)), 1);
+    }
+    for (const char* png : {"stored.png", "interlaced.png"})
+      for (bool afterPixels : {false, true}) {
+        SCOPED_TRACE(std::string(png) + (afterPixels ? ", tag after the pixels" : ""));
+        WriteBytes(Path("turned.png"), ReadBytes(Path(png)));
+        AddPngChunk(Path("turned.png"), "eXIf", tag, afterPixels);
+        PictureRef turned = ReadPicture(Path("turned.png"), 0).picture;
+        ASSERT_TRUE(turned);
+        EXPECT_TRUE(turned->pixels == TurnedBy(stored, o).pixels);
+      }
+  }
+}
+
+// A phone's portrait picture, read and scaled for its thumbnail: the upright pixels are made
+// where the stored ones would be, never beside them.
+TEST_F(UprightTest, TurningAPictureTakesNoSecondCopyOfIt) {
+  if (!MemoryMeasurable) GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
+  {
+    // 36 MB of pixels: more than the allocator ever serves from memory freed before, so every
+    // copy costs fresh pages.
+    Picture photo = testpictures::MakeFlat(4000, 3000, 90, 120, 200);
+    for (const char* name : {"before.png", "after.png"})
+      ASSERT_TRUE(WritePngFile(photo, Path(name)));
+    AddPngChunk(Path("before.png"), "eXIf", TiffOrientation(6));
+    AddPngChunk(Path("after.png"), "eXIf", TiffOrientation(6), true);
+    ASSERT_TRUE(EncodeJpegFile(photo, Path("phone.jpg"), 90));
+    AddJpegSegment(Path("phone.jpg"), 0xE1, Bytes("Exif\0\0", 6) + TiffOrientation(6));
+  }
+  const long copyMiB = (4000L * 3000 * 3) >> 20;
+  long baseline = RunInChild([] { return true; }).peakMiB;
+  for (const char* name : {"before.png", "after.png", "phone.jpg"}) {
+    SCOPED_TRACE(name);
+    ChildRun run = RunInChild([&] {
+      PictureRef upright = ReadPicture(Path(name), 0).picture;
+      PictureRef thumbnail = ScaledPicture(upright, 120, 160);
+      return upright && upright->width == 3000 && thumbnail && thumbnail->height == 160;
+    });
+    EXPECT_TRUE(run.succeeded);
+    EXPECT_LT(run.peakMiB - baseline, copyMiB * 3 / 2) << "MiB; one copy is " << copyMiB;
   }
 }
 
@@ -187,7 +347,7 @@ TEST_F(UprightTest, ProcessSizesAndWritesFromTheUprightPictureAndDropsTheTag) {
   AddJpegSegment(Path("IMG_20240612_183015.jpg"), 0xE1, Bytes("Exif\0\0", 6) + TiffOrientation(6));
   ASSERT_TRUE(StartAlbum(Path("IMG_20240612_183015.jpg")));
   // The preview shows it upright too (squeezed to 200 x 150 as every preview is).
-  ExpectCorners(*ShownPicture(PicturePreview), kTurns[5].corners);
+  ExpectCorners(*ShownPicture(PicturePreview), Turns[5].corners);
   ChooseProcessOptions(false, Reduce480Option, true);
   PressProcess();
   for (const auto& [name, width, height] :
@@ -197,10 +357,10 @@ TEST_F(UprightTest, ProcessSizesAndWritesFromTheUprightPictureAndDropsTheTag) {
     Bytes file = ReadBytes(Path(name));
     EXPECT_EQ(file.find("Exif"), Bytes::npos);
     Picture written;
-    ASSERT_TRUE(DecodeJpegFile(Path(name), written));
+    ASSERT_EQ(DecodeJpegFile(Path(name), written), PictureFault::None);
     EXPECT_EQ(written.width, width);
     EXPECT_EQ(written.height, height);
-    ExpectCorners(written, kTurns[5].corners);
+    ExpectCorners(written, Turns[5].corners);
   }
 }
 
@@ -213,7 +373,7 @@ TEST_F(UprightTest, TheBackgroundPreviewIsUpright) {
   ListBackgroundLibrary();
   ClickItem(BackgroundList, 0);
   ASSERT_TRUE(Pump());
-  ExpectCorners(*ShownPicture(BackgroundPreview), kTurns[7].corners);
+  ExpectCorners(*ShownPicture(BackgroundPreview), Turns[7].corners);
 }
 
 TEST_F(UprightTest, TheColourProfileTravelsIntoReducedPicturesAndThumbnailsAndNothingElse) {
@@ -240,7 +400,7 @@ TEST_F(UprightTest, TheColourProfileTravelsIntoReducedPicturesAndThumbnailsAndNo
   for (const Expect& e : written) {
     SCOPED_TRACE(e.name);
     Picture p;
-    ASSERT_TRUE(DecodeJpegFile(Path(e.name), p));
+    ASSERT_EQ(DecodeJpegFile(Path(e.name), p), PictureFault::None);
     EXPECT_EQ(p.height, e.name[0] == '1' ? 160 : 480);
     EXPECT_EQ(Bytes(p.colourProfile.begin(), p.colourProfile.end()), e.profile);
     Bytes file = ReadBytes(Path(e.name));
