@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include <jpeglib.h>
-// After jpeglib.h: which messages jerror.h declares depends on the library version set there.
-#include <jerror.h>
 
 #include <jerror.h>  // after jpeglib.h: its messages depend on the library version
 

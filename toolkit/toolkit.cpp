@@ -789,10 +789,10 @@ std::string ControlText(int control) {
   return FromQt(shown);
 }
 
-void SetControlText(int control, const std::string& given) {
+void SetControlText(int control, const std::string& text) {
   ControlRecord* r = Find(control);
   if (!r) return;
-  const std::string text = r->kind == Field ? OneLine(given) : given;
+  if (r->kind == Field && OneLine(text) != text) return SetControlText(control, OneLine(text));
   QWidget* w = r->widget.data();
   QSignalBlocker quiet(w);
   switch (r->kind) {

@@ -4,10 +4,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QListWidget>
 #include <QTest>
 #include <vector>
 
+#include "app/startup.h"
 #include "page/writer.h"
 #include "system/files.h"
 #include "tests/support/fixtures.h"
@@ -640,6 +643,35 @@ TEST_F(PageWriterTest, SaveWritesWhatTheSettingsReadFromTheWindowAssemble) {
   CaptionSlots cells;
   std::string assembled = AssemblePage(settings, cells).text;
   EXPECT_EQ(Save(), assembled);
+}
+
+// Text pasted into a one-line field keeps to one line: every break, of whatever kind, becomes
+// a blank, so the page's title and heading lines stay whole and read back as they were.
+TEST_F(PageWriterTest, LineBreaksPastedIntoOneLineFieldsBecomeBlanks) {
+  List({{"a.jpg", "Sun"}});
+  const std::pair<int, std::string> pastes[] = {{PageTitleField, "Summer\r\nin\rSkagen\n2024"},
+                                                {PageHeadingField,
+                                                 "Beach\xE2\x80\xA8"
+                                                 "days\xE2\x80\xA9"
+                                                 "end"},
+                                                {PageNameField, "summer\n.html"}};
+  for (const auto& [field, text] : pastes) {
+    SetControlText(field, "");
+    QApplication::clipboard()->setText(ToQt(text));
+    ControlWidget(field)->setFocus();
+    QTest::keyClick(ControlWidget(field), Qt::Key_V, Qt::ControlModifier);
+  }
+  EXPECT_EQ(ControlText(PageTitleField), "Summer in Skagen 2024");
+  EXPECT_EQ(ControlText(PageHeadingField), "Beach days end");
+  EXPECT_EQ(ControlText(PageNameField), "summer .html");
+  std::string page = Save("summer .html");
+  EXPECT_NE(page.find("<TITLE>Summer in Skagen 2024</TITLE>\r\n"), std::string::npos);
+  EXPECT_NE(page.find("<!--D--><H1>Beach days end</H1>\r\n"), std::string::npos);
+
+  ASSERT_TRUE(RestartTool());
+  ASSERT_TRUE(StartAlbum(album / "summer .html"));
+  EXPECT_EQ(ControlText(PageTitleField), "Summer in Skagen 2024");
+  EXPECT_EQ(ControlText(PageHeadingField), "Beach days end");
 }
 
 }  // namespace

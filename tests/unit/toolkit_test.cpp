@@ -263,14 +263,15 @@ TEST_F(ToolkitTest, EditorTextHasCrLfLineEnds) {
 }
 
 // Qt's plain-text editor would hand a no-break space back as a blank and the Unicode line and
-// paragraph separators as line ends.
+// paragraph separators as line ends. A one-line field holds no line break of any kind: each
+// becomes a blank.
 TEST_F(ToolkitTest, EditorsAndFieldsGiveBackNoBreakSpacesAndUnicodeSeparatorsAsTyped) {
   const std::string nbsp = "\xC2\xA0", line = "\xE2\x80\xA8", paragraph = "\xE2\x80\xA9";
   const std::string set = "a" + nbsp + "b" + line + "c" + paragraph + "d\r\ne" + paragraph;
   SetControlText(CaptionEditor, set);
   EXPECT_EQ(ControlText(CaptionEditor), set);
   SetControlText(PageTitleField, set.substr(0, 12));
-  EXPECT_EQ(ControlText(PageTitleField), set.substr(0, 12));
+  EXPECT_EQ(ControlText(PageTitleField), "a" + nbsp + "b c d");
 
   SetControlText(PageTextEditor, "");
   const std::string typed = "x" + nbsp + "y" + line + "z" + paragraph + "w";
