@@ -84,7 +84,9 @@ bool StartAlbum(const std::string& chosenFile) {
   }
   SplitStartingFile(chosenFile);
   SetControlText(AlbumFolderLabel, Workspace.albumFolder);
-  SetControlText(PageNameField, Workspace.startingFileName);
+  // Started on a folder, the page is the one a web server shows for the folder.
+  SetControlText(PageNameField,
+                 Workspace.startingFileName.empty() ? "index.html" : Workspace.startingFileName);
   if (UpperCase(Workspace.startingExtension) == "HTML") {
     ReadStartingPage();
   } else {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "page/links.h"
 #include "page/markers.h"
 #include "system/files.h"
 #include "system/text.h"
@@ -134,7 +135,7 @@ struct PageEntries {
 // The file name a picture line links to.
 std::string PictureLineName(const std::string& line) {
   size_t href = line.find("href");
-  return href == std::string::npos ? "" : Between(line, href + 6, "\"");
+  return href == std::string::npos ? "" : NameOfLink(Between(line, href + 6, "\""));
 }
 
 // Calls `take` with every line of the text, one at a time. Lines end at CR LF, a lone CR, a

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "page/links.h"
 #include "page/markers.h"
 #include "system/files.h"
 #include "system/text.h"
@@ -24,10 +25,10 @@ std::string MarkerIndex(int position) {
   return n.size() == 1 ? "0" + n : n;
 }
 
-std::string PictureLine(int position, const std::string& name, bool grid) {
-  return PictureStart + MarkerIndex(position) + PictureLinkStart + name + "\" TARGET=\"_blank\">" +
-         "<IMG SRC=\"" + ThumbnailName(name) + (grid ? "\" HEIGHT=120" : "\" HEIGHT=150") +
-         " BORDER=0></A>";
+std::string PictureLine(int position, const std::string& name, bool grid, bool utf8Page) {
+  return PictureStart + MarkerIndex(position) + PictureLinkStart + LinkOfName(name, utf8Page) +
+         "\" TARGET=\"_blank\">" + "<IMG SRC=\"" + LinkOfName(ThumbnailName(name), utf8Page) +
+         (grid ? "\" HEIGHT=120" : "\" HEIGHT=150") + " BORDER=0></A>";
 }
 
 std::string CaptionLine(const PageSettings& s, int position, const std::string& caption) {
@@ -49,7 +50,7 @@ void WriteCaptionRow(std::string& page, CaptionSlots& cells) {
   Line(page, "<TR><TD><BR></TD></TR>");
 }
 
-void WriteGrid(std::string& page, const PageSettings& s, CaptionSlots& cells) {
+void WriteGrid(std::string& page, const PageSettings& s, CaptionSlots& cells, bool utf8Page) {
   Line(page, "<TABLE WIDTH=200 CELLSPACING=20 BORDER=0>");
   Line(page, "<TR>");
   size_t k = 1;
@@ -59,7 +60,7 @@ void WriteGrid(std::string& page, const PageSettings& s, CaptionSlots& cells) {
     if (k == 1 && i > 0) Line(page, "<TR>");
     cells[k - 1] = CaptionLine(s, position, entry.caption);
     Line(page, "<TD>");
-    Line(page, PictureLine(position, entry.fileName, true));
+    Line(page, PictureLine(position, entry.fileName, true, utf8Page));
     Line(page, "</TD>");
     if (k == 4) {
       Line(page, "</TR>");
@@ -72,13 +73,13 @@ void WriteGrid(std::string& page, const PageSettings& s, CaptionSlots& cells) {
   WriteCaptionRow(page, cells);
 }
 
-void WriteRows(std::string& page, const PageSettings& s) {
+void WriteRows(std::string& page, const PageSettings& s, bool utf8Page) {
   Line(page, "<TABLE CELLSPACING=00 CELLPADDING=20 BORDER=0>");
   for (size_t i = 0; i < s.entries.size(); i++) {
     int position = int(i) + 1;
     Line(page, "<TR>");
     Line(page, "<TD>");
-    Line(page, PictureLine(position, s.entries[i].fileName, false));
+    Line(page, PictureLine(position, s.entries[i].fileName, false, utf8Page));
     Line(page, "</TD>");
     Line(page, "<TD>");
     Line(page, CaptionLine(s, position, s.entries[i].caption));
@@ -179,18 +180,55 @@ void CarryOutBackground(const PageSettings& s, const BackgroundPlan& plan) {
     CopyFileWhole(s.libraryFolder + plan.copyName, s.albumFolder + plan.copyName);
 }
 
-// A page holding UTF-8 text says so, so that a browser shows it and follows its links as
-// written whatever its default encoding; a page of plain ASCII stays as it always was, and
-// text that is not UTF-8 is left for the browser to take as it will.
+bool IsUtf8BeyondAscii(const std::string& page) {
+  bool ascii = true;
+  for (unsigned char c : page) ascii = ascii && c < 0x80;
+  return !ascii && IsUtf8(page);
+}
+
 void DeclareUtf8(std::string& page) {
   static const std::string declaration =
       "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">";
-  bool ascii = true;
-  for (unsigned char c : page) ascii = ascii && c < 0x80;
-  if (ascii || !IsUtf8(page)) return;
   // After "<HTML>" and the line that "<HEAD>" opens with the robots element.
   size_t afterHead = page.find("\r\n", page.find("\r\n") + 2) + 2;
   page.insert(afterHead, declaration + "\r\n");
+}
+
+std::string PageText(const PageSettings& s, const BackgroundPlan& background, CaptionSlots& cells,
+                     bool utf8Page) {
+  std::string page;
+  Line(page, "<HTML>");
+  page += "<HEAD>";
+  Line(page, "<META NAME=\"ROBOTS\" CONTENT=\"NOINDEX, NOFOLLOW\">");
+  Line(page, SettingsStart + (s.grid ? "H" : "V") + (s.creditLine ? "Y" : "N") +
+                 (s.numberedCaptions ? "Y" : "N") + MarkerEnd);
+  Line(page, TitleStart + TrimBlanks(s.title) + TitleEnd);
+  Line(page, "<STYLE type=\"text/css\">");
+  Line(page, StyleLine("H1", s.headingFont, s.headingColour));
+  Line(page, StyleLine("H2", s.textFont, s.textColour));
+  Line(page, StyleLine("P ", s.captionFont, s.captionColour));
+  Line(page, "H3 {font-family: Arial, sans-serif; font-size: 9; color: #" +
+                 SwapColourText(s.captionColour).text + "}");
+  Line(page, background.line);
+  Line(page, "</STYLE>");
+  Line(page, "</HEAD>");
+  Line(page, HeadingStart + TrimBlanks(s.heading) + HeadingEnd);
+  Line(page, PageTextStart + EditorToPageText(TrimBlanks(s.pageText)));
+  Line(page, "<BR><BR>");
+  Line(page, "Click on an image for a larger view.</H2>");
+  Line(page, "<BR><BR>");
+  if (s.grid)
+    WriteGrid(page, s, cells, utf8Page);
+  else
+    WriteRows(page, s, utf8Page);
+  Line(page, "</TABLE>");
+  Line(page, "<!--Album page set with Quorel from Marvane Services.-->");
+  Line(page, "<BR>");
+  if (s.creditLine)
+    Line(page, "<H3>This page was set using Quorel softare from Marvane Services</H3>");
+  Line(page, "</BODY>");
+  Line(page, "</HTML>");
+  return page;
 }
 
 bool HasThumbnails(const std::string& folder) {
@@ -228,48 +266,30 @@ PageSettings ReadPageSettings() {
   return s;
 }
 
+// A page holding UTF-8 text says so, so that a browser shows it and follows its links as
+// written whatever its default encoding; its names that are not UTF-8 are escaped in the
+// links so that they still lead to their files. A page of plain ASCII, or holding text that
+// is not UTF-8 beyond the names, stays as it always was and is left for the browser to take as
+// it will.
 AssembledPage AssemblePage(const PageSettings& s, CaptionSlots& cells) {
   AssembledPage assembled;
-  std::string& page = assembled.text;
-  Line(page, "<HTML>");
-  page += "<HEAD>";
-  Line(page, "<META NAME=\"ROBOTS\" CONTENT=\"NOINDEX, NOFOLLOW\">");
-  Line(page, SettingsStart + (s.grid ? "H" : "V") + (s.creditLine ? "Y" : "N") +
-                 (s.numberedCaptions ? "Y" : "N") + MarkerEnd);
-  Line(page, TitleStart + TrimBlanks(s.title) + TitleEnd);
-  Line(page, "<STYLE type=\"text/css\">");
-  Line(page, StyleLine("H1", s.headingFont, s.headingColour));
-  Line(page, StyleLine("H2", s.textFont, s.textColour));
-  Line(page, StyleLine("P ", s.captionFont, s.captionColour));
-  Line(page, "H3 {font-family: Arial, sans-serif; font-size: 9; color: #" +
-                 SwapColourText(s.captionColour).text + "}");
   assembled.background = PlanBackground(s);
-  Line(page, assembled.background.line);
-  Line(page, "</STYLE>");
-  Line(page, "</HEAD>");
-  Line(page, HeadingStart + TrimBlanks(s.heading) + HeadingEnd);
-  Line(page, PageTextStart + EditorToPageText(TrimBlanks(s.pageText)));
-  Line(page, "<BR><BR>");
-  Line(page, "Click on an image for a larger view.</H2>");
-  Line(page, "<BR><BR>");
-  if (s.grid)
-    WriteGrid(page, s, cells);
-  else
-    WriteRows(page, s);
-  Line(page, "</TABLE>");
-  Line(page, "<!--Album page set with Quorel from Marvane Services.-->");
-  Line(page, "<BR>");
-  if (s.creditLine)
-    Line(page, "<H3>This page was set using Quorel softare from Marvane Services</H3>");
-  Line(page, "</BODY>");
-  Line(page, "</HTML>");
-  DeclareUtf8(page);
+  const CaptionSlots before = cells;
+  assembled.text = PageText(s, assembled.background, cells, true);
+  if (IsUtf8BeyondAscii(assembled.text)) {
+    DeclareUtf8(assembled.text);
+  } else {
+    cells = before;
+    assembled.text = PageText(s, assembled.background, cells, false);
+  }
   return assembled;
 }
 
 SavedPage SavePage(const PageSettings& s, CaptionSlots& cells) {
   SavedPage saved;
   saved.path = s.albumFolder + s.pageName;
+  // What a Save killed while it wrote left behind goes before this one starts.
+  RemoveStaleTemporaries(s.albumFolder, {s.pageName, TrimBlanks(s.backgroundName)});
   AssembledPage page = AssemblePage(s, cells);
   saved.fault = WriteFileWhole(saved.path, [&page](FILE* f) {
     return fwrite(page.text.data(), 1, page.text.size(), f) == page.text.size();

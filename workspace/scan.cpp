@@ -13,10 +13,12 @@
 namespace {
 
 // A name the album page can carry inside its quoted links, on one line: no line end, no
-// double quote, no other control character (C1 controls of UTF-8 names included).
+// double quote, no other control character (C1 controls of UTF-8 names included). Nor a
+// backslash: browsers read it in a link as "/", and a page read back could not take it for a
+// bare file name.
 bool PageCanCarry(const std::string& name) {
   for (unsigned char c : name)
-    if (c < 32 || c == 127 || c == '"') return false;
+    if (c < 32 || c == 127 || c == '"' || c == '\\') return false;
   if (IsUtf8(name))
     for (size_t at = name.find('\xC2'); at != std::string::npos; at = name.find('\xC2', at + 1))
       if (at + 1 < name.size() && static_cast<unsigned char>(name[at + 1]) <= 0x9F) return false;
@@ -48,7 +50,7 @@ void ListBackgroundLibrary() {
   std::vector<std::string> names;
   if (!ListFolder(Workspace.libraryFolder, "*.*", names)) return;
   for (const std::string& name : names)
-    if (name[0] != '.') AddItem(BackgroundList, -1, name);
+    if (name[0] != '.' && PageCanCarry(name)) AddItem(BackgroundList, -1, name);
 }
 
 void SelectBackgroundPicture() {

@@ -1,0 +1,51 @@
+// page/links.cpp - file names escaped where a browser would misread them in a link.
+#include "page/links.h"
+
+#include "system/text.h"
+
+namespace {
+
+bool HasBlankAtAnEnd(const std::string& name) {
+  return !name.empty() && (name.front() == ' ' || name.back() == ' ');
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string LinkOfName(const std::string& name, bool utf8Page) {
+  if (!HasBlankAtAnEnd(name) && (!utf8Page || IsUtf8(name))) return name;
+  static const char hex[] = "0123456789ABCDEF";
+  std::string link;
+  for (unsigned char c : name) {
+    if (c == ' ' || c == '%' || c >= 0x80) {
+      link += '%';
+      link += hex[c >> 4];
+      link += hex[c & 15];
+    } else {
+      link += char(c);
+    }
+  }
+  return link;
+}
+
+std::string NameOfLink(const std::string& link) {
+  if (link.find('%') == std::string::npos) return link;
+  std::string name;
+  for (size_t i = 0; i < link.size(); i++) {
+    int high = i + 2 < link.size() ? HexValue(link[i + 1]) : -1;
+    int low = i + 2 < link.size() ? HexValue(link[i + 2]) : -1;
+    if (link[i] == '%' && high >= 0 && low >= 0) {
+      name += char(high * 16 + low);
+      i += 2;
+    } else {
+      name += link[i];
+    }
+  }
+  return HasBlankAtAnEnd(name) || !IsUtf8(name) ? name : link;
+}
