@@ -293,4 +293,73 @@ TEST_F(NamesTest, APageWithTextThatIsNotUtf8DeclaresNothing) {
   EXPECT_NE(page.find("href=\"" + CafeLatin1 + "\""), std::string::npos);
 }
 
+// Names that only half worked: leading blanks are kept whole everywhere, and a name
+// holding a backslash (some unzip tools make them) is not listed at all.
+TEST_F(NamesTest, LeadingBlanksSurviveProcessSaveAndReadBack) {
+  const Names names{" lead.jpg", "  two.jpg", "plain.jpg"};
+  for (const std::string& name : names) ASSERT_TRUE(MakeJpeg(Path(name), 320, 240));
+  WriteBytes(Path("photos\\IMG_0001.jpg"), ReadBytes(Path("plain.jpg")));
+  ASSERT_TRUE(StartAlbum(Path("plain.jpg")));
+  EXPECT_EQ(EntryNames(PictureList), (Names{"  two.jpg", " lead.jpg", "plain.jpg"}));
+  ChooseProcessOptions(false, NoAdjustOption, true);
+  PressProcess();
+  for (const std::string& name : names) EXPECT_TRUE(FileExists(Path("1" + name))) << name;
+
+  SetEntry(PictureList, 1, MakePictureEntry(" lead.jpg", "First"));
+  SetControlText(PageNameField, "album.html");
+  Click(SaveButton);
+  ASSERT_TRUE(Pump());
+  std::string page = ReadBytes(Path("album.html"));
+  // A browser trims blanks off the ends of a link: there they are escaped.
+  EXPECT_NE(page.find("href=\"%20lead.jpg\" TARGET=\"_blank\"><IMG SRC=\"1 lead.jpg\""),
+            std::string::npos);
+  EXPECT_NE(page.find("href=\"%20%20two.jpg\" TARGET=\"_blank\"><IMG SRC=\"1  two.jpg\""),
+            std::string::npos);
+  EXPECT_NE(page.find("href=\"plain.jpg\""), std::string::npos);
+
+  ASSERT_TRUE(RestartTool());
+  ASSERT_TRUE(StartAlbum(Path("album.html")));
+  EXPECT_EQ(ListedEntries(PictureList),
+            (std::vector<PictureEntry>{MakePictureEntry("  two.jpg", ""),
+                                       MakePictureEntry(" lead.jpg", "First"),
+                                       MakePictureEntry("plain.jpg", "")}));
+}
+
+TEST_F(NamesTest, ABackslashNameIsListedNeitherAsPictureNorAsBackground) {
+  WriteBytes(Path("photos\\IMG_0001.jpg"), "x");
+  WriteBytes(Path("ok.jpg"), "x");
+  ScanPictureFolder();
+  EXPECT_EQ(EntryNames(PictureList), Names{"ok.jpg"});
+  MakeFolder(album + "Quorel/");
+  WriteBytes(album + "Quorel/tiles\\sky.jpg", "x");
+  WriteBytes(album + "Quorel/sky.jpg", "x");
+  Workspace.libraryFolder = album + "Quorel/";
+  ClearItems(BackgroundList);
+  ListBackgroundLibrary();
+  EXPECT_EQ(ListItems(BackgroundList), Names{"sky.jpg"});
+}
+
+// A page whose captions are UTF-8 but one of whose names is not: the page declares UTF-8 so
+// that the captions show right, and the name is escaped so that its link still finds the file.
+TEST_F(NamesTest, AMixedEncodingPageEscapesTheNameThatIsNotUtf8) {
+  WriteBytes(Path("1a.jpg"), "thumbnail");
+  ShowEntries(PictureList, {MakePictureEntry(CafeLatin1, "Caf\xC3\xA9 au lait"),
+                            MakePictureEntry(Tokyo, "\xE5\xA4\x9C")});
+  SetControlText(PageNameField, "album.html");
+  Click(SaveButton);
+  ASSERT_TRUE(Pump());
+  std::string page = ReadBytes(Path("album.html"));
+  EXPECT_TRUE(IsUtf8(page));
+  EXPECT_NE(page.find("charset=UTF-8"), std::string::npos);
+  EXPECT_NE(page.find("href=\"caf%E9.jpg\" TARGET=\"_blank\"><IMG SRC=\"1caf%E9.jpg\""),
+            std::string::npos);
+  EXPECT_NE(page.find("href=\"" + Tokyo + "\""), std::string::npos);  // UTF-8 names as they are
+
+  ASSERT_TRUE(RestartTool());
+  ASSERT_TRUE(StartAlbum(Path("album.html")));
+  EXPECT_EQ(ListedEntries(PictureList),
+            (std::vector<PictureEntry>{MakePictureEntry(CafeLatin1, "Caf\xC3\xA9 au lait"),
+                                       MakePictureEntry(Tokyo, "\xE5\xA4\x9C")}));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "page/links.h"
 #include "system/text.h"
 #include "tests/support/album.h"
 #include "tests/support/fixtures.h"
@@ -138,9 +139,11 @@ class PageBrowserTest : public WindowTest {
           line.rfind("CHARSET ", 0) != 0)
         files.push_back(line);
     std::set<std::string> expected{"BACKGROUND ok"};
+    // Names stand in the links as the page writes them (escaped only where a browser would
+    // misread them), and the browser must find every file through them.
     for (const std::string& name : pictures) {
-      expected.insert("IMG 1" + name + " ok");
-      expected.insert("LINK " + name + " ok");
+      expected.insert("IMG " + LinkOfName(ThumbnailName(name), true) + " ok");
+      expected.insert("LINK " + LinkOfName(name, true) + " ok");
     }
     EXPECT_EQ(std::set<std::string>(files.begin(), files.end()), expected);
     EXPECT_EQ(files.size(), expected.size());
@@ -148,7 +151,7 @@ class PageBrowserTest : public WindowTest {
     for (const std::string& line : files) {
       if (line.rfind("LINK ", 0) != 0) continue;
       std::string href = line.substr(5, line.rfind(' ') - 5);
-      EXPECT_TRUE(FileExists(album / href)) << href;
+      EXPECT_TRUE(FileExists(album / NameOfLink(href))) << href;
       EXPECT_NE(href[0], '1') << href;
     }
   }
@@ -215,6 +218,21 @@ TEST_F(Utf8PageBrowserTest, UnicodeNamesAndTextsShowAsTypedWithEveryThumbnailLin
   EXPECT_TRUE(Found("TEXT " + heading));
   EXPECT_TRUE(Found("TEXT " + text + " Click on an image for a larger view."));
   EXPECT_TRUE(Found("TEXT 4. Havn \xE2\x80\x93 aften"));
+}
+
+// Captions in UTF-8 beside a name that is not (a file from an old archive): the page declares
+// UTF-8, so the captions show as typed, and the name's link still leads to its file.
+class MixedEncodingPageBrowserTest : public PageBrowserTest {
+ protected:
+  MixedEncodingPageBrowserTest() { pictures = {"harbour.jpg", "caf\xE9.jpg"}; }
+};
+
+TEST_F(MixedEncodingPageBrowserTest, CaptionsShowAsTypedAndEveryLinkFindsItsFile) {
+  SetEntry(PictureList, 1, MakePictureEntry("caf\xE9.jpg", "Caf\xC3\xA9 au lait"));
+  SetControlText(PageNameField, "album.html");
+  ExpectEveryPictureShownAndLinked("album.html");
+  EXPECT_TRUE(Found("CHARSET UTF-8"));
+  EXPECT_TRUE(Found("TEXT 2. Caf\xC3\xA9 au lait"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -298,6 +299,61 @@ TEST_F(ProcessFaultTest, AKillInTheMiddleOfAReduceLeavesEveryPictureOldOrWhole) 
     killedMidway += killed && rewritten > 0 && rewritten < count;
   }
   EXPECT_GT(killedMidway, 0) << "no kill landed between the first and the last picture";
+}
+
+// What a kill leaves (the temporary being written, beside the file it was to replace) is
+// cleared away by the next run before it starts; nothing else that merely looks alike is.
+TEST_F(ProcessFaultTest, TheNextRunRemovesTheTemporariesAKillLeft) {
+  WritePhotos(2, 64, 48);
+  const std::vector<std::string> left = {".p10.jpg.kcWx2g", ".1p11.jpg.Q0aZ9b"};
+  const std::vector<std::string> kept = {".p10.jpg.kcWx2",     // one mark short
+                                         ".p10.jpg.kc-x2g",    // not a mark mkstemp writes
+                                         ".other.jpg.abcdef",  // beside no file of the album
+                                         ".hidden",            // the user's own
+                                         "p10.jpg.kcWx2g"};    // not hidden
+  for (const std::string& name : left) WriteBytes(Path(name), "half a picture");
+  for (const std::string& name : kept) WriteBytes(Path(name), "not Quorel's");
+  MakeFolder(Path(".p11.jpg.folder"));
+  ScanPictureFolder();
+  ChooseProcessOptions(false, NoAdjustOption, false);
+  PressProcess();
+  for (const std::string& name : left) EXPECT_FALSE(FileExists(Path(name))) << name;
+  for (const std::string& name : kept) EXPECT_EQ(ReadBytes(Path(name)), "not Quorel's") << name;
+  EXPECT_TRUE(std::filesystem::is_directory(Path(".p11.jpg.folder")));
+
+  // Save clears the temporary of a page it was writing.
+  WriteBytes(Path(".album.html.qH20yG"), "half a page");
+  WriteBytes(Path("1p10.jpg"), "a thumbnail");
+  SetControlText(PageNameField, "album.html");
+  Click(SaveButton);
+  ASSERT_TRUE(Pump());
+  EXPECT_FALSE(FileExists(Path(".album.html.qH20yG")));
+  EXPECT_TRUE(FileExists(Path("album.html")));
+}
+
+// A link where a thumbnail or the page goes is replaced by the new file, whether it leads
+// somewhere or nowhere; the file it led to is never written through.
+TEST_F(ProcessFaultTest, ALinkWhereQuorelWritesIsReplacedNotWrittenThrough) {
+  WritePhotos(2, 320, 240);
+  WriteBytes(Path("elsewhere.txt"), "the user's");
+  ASSERT_EQ(symlink("nowhere.jpg", Path("1p10.jpg").c_str()), 0);
+  ASSERT_EQ(symlink("elsewhere.txt", Path("1p11.jpg").c_str()), 0);
+  ASSERT_EQ(symlink("gone.html", Path("album.html").c_str()), 0);
+  ScanPictureFolder();
+  ChooseProcessOptions(false, NoAdjustOption, true);
+  PressProcess();
+  SetControlText(PageNameField, "album.html");
+  Click(SaveButton);
+  ASSERT_TRUE(Pump());
+  for (const char* name : {"1p10.jpg", "1p11.jpg", "album.html"}) {
+    struct stat st {};
+    ASSERT_EQ(lstat(Path(name).c_str(), &st), 0) << name;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+  }
+  EXPECT_EQ(InspectJpeg(Path("1p10.jpg"), 90).height, 160);
+  EXPECT_EQ(ReadBytes(Path("elsewhere.txt")), "the user's");
+  EXPECT_FALSE(FileExists(Path("nowhere.jpg")));
+  EXPECT_FALSE(FileExists(Path("gone.html")));
 }
 
 }  // namespace

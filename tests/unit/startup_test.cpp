@@ -159,6 +159,20 @@ TEST_F(StartUpTest, AnEmptyFolderSelectsNothingAndSaysNothing) {
   EXPECT_TRUE(answers.messages.empty());
 }
 
+// Started on a folder, the album's page is the one a web server shows for it, never a hidden
+// file named ".html".
+TEST_F(StartUpTest, AFolderStartNamesThePageIndex) {
+  TempFolder album;
+  ASSERT_TRUE(MakeJpeg(album / "a.jpg", 32, 24));
+  WriteBytes(album / "1a.jpg", "a thumbnail");
+  ASSERT_TRUE(StartAlbum(album.path()));
+  EXPECT_EQ(ControlText(PageNameField), "index.html");
+  Click(SaveButton);
+  ASSERT_TRUE(Pump());
+  EXPECT_TRUE(FileExists(album / "index.html"));
+  EXPECT_FALSE(FileExists(album / ".html"));
+}
+
 TEST_F(StartUpTest, AFirstEntryThatCannotBeShownIsReportedWithItsPath) {
   TempFolder album;
   WriteBytes(album / "abcdefghijklmnopqrstuvwxy.jpg", "not really");
