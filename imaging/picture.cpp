@@ -6,7 +6,9 @@
 
 #include <malloc.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -15,6 +17,36 @@ namespace {
 PictureRef WorkingPicture;
 
 }  // namespace
+
+namespace {
+
+// The one large picture among the threads' jobs.
+std::mutex largeGate;
+std::condition_variable largeChanged;
+bool largeHeld = false;
+thread_local bool inJob = false;
+thread_local bool holdsLarge = false;
+
+}  // namespace
+
+void AdmitPictureBytes(size_t bytes) {
+  if (!inJob || holdsLarge || bytes < SmallPictureBytes) return;
+  std::unique_lock<std::mutex> hold(largeGate);
+  largeChanged.wait(hold, [] { return !largeHeld; });
+  if (bytes >= LargePictureBytes) largeHeld = holdsLarge = true;
+}
+
+PictureJob::PictureJob() { inJob = true; }
+
+PictureJob::~PictureJob() {
+  inJob = false;
+  if (!holdsLarge) return;
+  {
+    std::lock_guard<std::mutex> hold(largeGate);
+    largeHeld = holdsLarge = false;
+  }
+  largeChanged.notify_all();
+}
 
 void StartImageServices() {
   // libjpeg and libpng keep no process state; every coder sets up its own error handling.

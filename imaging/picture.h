@@ -21,6 +21,9 @@
 //                                   the colour profile goes with it, no other metadata;
 //                                   PictureFault::None when written
 //
+//   PictureJob                      one thread's work on one picture: one large picture at a
+//                                   time in memory, whatever the number of threads
+//
 // The codecs and the scaler on explicit pictures are in imaging/codecs.h, inside imaging/.
 #pragma once
 #include <cstdint>
@@ -28,6 +31,27 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// Pixel buffers this large make a picture large; smaller ones than the other bound are let
+// through at once.
+constexpr size_t LargePictureBytes = size_t(64) << 20;
+constexpr size_t SmallPictureBytes = size_t(1) << 20;
+
+// Called before a pixel buffer is taken. Inside a PictureJob a buffer of LargePictureBytes or
+// more waits until no other job holds a large picture, then makes this job the one that
+// does; any other buffer above SmallPictureBytes waits while another job holds one. Outside a
+// job it never waits.
+void AdmitPictureBytes(size_t bytes);
+
+// The work of one thread on one picture, for as long as the object lives: however many threads
+// work at once, only one large picture is in memory, and pictures begun beside it wait.
+class PictureJob {
+ public:
+  PictureJob();
+  ~PictureJob();
+  PictureJob(const PictureJob&) = delete;
+  PictureJob& operator=(const PictureJob&) = delete;
+};
 
 // Leaves new bytes uninitialised: a decoder writes every byte it keeps, and a file that
 // declares a huge size but holds little then costs only what it holds.
@@ -47,6 +71,10 @@ struct UninitialisedAllocator : std::allocator<T> {
   template <class U, class... Args>
   void construct(U* p, Args&&... args) {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  T* allocate(std::size_t n) {
+    AdmitPictureBytes(n * sizeof(T));
+    return std::allocator<T>::allocate(n);
   }
 };
 using PixelBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;

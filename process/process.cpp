@@ -68,6 +68,7 @@ std::vector<std::string> ListedNames() {
 // the user's original, damaged or not, is worth more than a copy with grey holes.
 PictureRef WriteScaledPicture(const ProcessSettings& s, const std::string& name, int target,
                               const std::string& fileName) {
+  PictureJob job;  // first in, last out: its pictures are gone before it ends
   PictureRef picture = PictureAtHeight(s.albumFolder, name, target);
   if (!picture) return nullptr;
   if (!picture->damaged || fileName != name)

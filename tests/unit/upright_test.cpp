@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "app/startup.h"
 #include "imaging/codecs.h"
 #include "imaging/exif.h"
 #include "imaging/picture.h"
+#include "process/workers.h"
 #include "samples/picture_files.h"
 #include "tests/support/album.h"
 #include "tests/support/fixtures.h"
@@ -317,6 +320,47 @@ TEST_F(UprightTest, TurningAPictureTakesNoSecondCopyOfIt) {
     EXPECT_TRUE(run.succeeded);
     EXPECT_LT(run.peakMiB - baseline, copyMiB * 3 / 2) << "MiB; one copy is " << copyMiB;
   }
+}
+
+// Resident memory of this process in MiB: now, or at its peak since ResetPeakMemory.
+long ResidentMiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field)) / 1024;
+  return -1;
+}
+
+bool ResetPeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return bool(clear);
+}
+
+// Two large portrait pictures through Process on two workers: while one is in memory the
+// other waits, so the run needs what one of them needs, not twice that.
+TEST_F(UprightTest, ProcessHoldsOneLargePictureAtATimeOnAnyNumberOfWorkers) {
+  if (!MemoryMeasurable) GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
+  const int width = 5200, height = 4400;  // 68.6 MB of pixels each: a large picture
+  {
+    Picture photo = testpictures::MakeFlat(width, height, 90, 120, 200);
+    for (const char* name : {"portrait 1.png", "portrait 2.png"}) {
+      ASSERT_TRUE(WritePngFile(photo, Path(name)));
+      AddPngChunk(Path(name), "eXIf", TiffOrientation(6));
+    }
+  }
+  const long copyMiB = (long(width) * height * 3) >> 20;
+  SetProcessWorkers(2);
+  ListPictures({"portrait 1.png", "portrait 2.png"});
+  ChooseProcessOptions(false, NoAdjustOption, true);
+  long before = ResidentMiB("VmRSS:");
+  if (!ResetPeakMemory()) GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+  PressProcess();
+  long peak = ResidentMiB("VmHWM:");
+  SetProcessWorkers(0);
+  for (const char* name : {"1portrait 1.png", "1portrait 2.png"})
+    EXPECT_EQ(testpictures::InspectJpeg(Path(name), 90).height, 160) << name;
+  EXPECT_LT(peak - before, copyMiB * 3 / 2) << "MiB; one picture is " << copyMiB;
 }
 
 TEST_F(UprightTest, WithoutATagWithTagOneOrWithADamagedBlockThePictureIsAsStored) {
