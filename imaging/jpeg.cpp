@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <jerror.h>
+// jpeglib.h first: jerror.h declares its warning codes by the library version it sets.
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 #include "imaging/codecs.h"
 #include "imaging/exif.h"
