@@ -19,8 +19,11 @@
 
 namespace {
 
+// The chooser opens where a desktop keeps the user's pictures, listing pictures first.
 std::string AskForStartingFile() {
-  return ChooseFile("Quorel File select", "/", "Html page (*.html)", "*.jpg;*.png;*.bmp;*.html");
+  return ChooseFile(
+      "Quorel File select", PicturesFolder(),
+      {{"Pictures (*.jpg *.png *.bmp)", "*.jpg;*.png;*.bmp"}, {"Html page (*.html)", "*.html"}});
 }
 
 void SplitStartingFile(const std::string& path) {

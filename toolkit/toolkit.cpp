@@ -1,6 +1,9 @@
 // toolkit/toolkit.cpp - numbered windows and controls over Qt Widgets, events, choosers.
 #include "toolkit/toolkit.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,8 +24,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -63,13 +70,18 @@ struct ControlRecord {
   QString foreignShown;
 };
 
+class ToolWindow;
+void HandBackInput(ToolWindow* activated);
+
 // A window posts a close request instead of closing; its controls live on `content`, so
 // that disabling the window's input leaves a secondary window parented to it enabled.
 class ToolWindow : public QWidget {
  public:
-  ToolWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+  ToolWindow(int number, QWidget* parent, Qt::WindowFlags flags)
+      : QWidget(parent, flags), number(number) {
     content = new QWidget(this);
   }
+  const int number;
   QWidget* content;
   QPointer<QWidget> focusBeforeDisable;
 
@@ -79,6 +91,16 @@ class ToolWindow : public QWidget {
     PostEvent({CloseRequest, -1});
   }
   void resizeEvent(QResizeEvent*) override { content->resize(size()); }
+  // Escape that no control took asks to leave the window as it is.
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() != Qt::Key_Escape || e->modifiers() != Qt::NoModifier)
+      return QWidget::keyPressEvent(e);
+    PostEvent({CancelRequest, number});
+  }
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::WindowActivate) HandBackInput(this);
+    return QWidget::event(e);
+  }
 };
 
 // Option buttons and check boxes take a click anywhere in their rectangle, not only on the
@@ -182,19 +204,47 @@ class TextEditor : public QPlainTextEdit {
 
 // The windows' layout is fixed in pixels, so fonts are sized in pixels too: a screen's dpi
 // cannot push a caption out of its control. Both sizes are the largest at which every caption
-// of the windows shows whole in the fonts found on Linux (Arial's metrics, and a fixed-pitch
-// face with cells of 0.6 em standing in for a missing one); the window tests measure them all.
+// of the windows shows whole in the Liberation fonts (Arial's metrics, and Liberation Mono's
+// cells of 0.6 em standing in for a missing fixed-pitch face); the window tests measure them.
 constexpr int InterfacePixels = 10;
 constexpr int FixedSubstitutePixels = 11;
 
 bool takingFocus;  // the toolkit itself is taking a control's focus: no event for that
 
-// Fields report gaining and losing the focus.
+// Fields report gaining and losing the focus. A read-only field stands for a command instead:
+// it reports a mouse press on it, Space, and the focus that Tab or Shift+Tab brings to it, but
+// not the focus it keeps, or gets back as its window is activated, nor losing it; so it runs its
+// command once per request and never when the user merely comes back to the window.
 class FocusWatcher : public QObject {
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) && !takingFocus)
-      PostEvent({ControlEvent, o->property("control").toInt()});
+    auto* field = qobject_cast<QLineEdit*>(o);
+    if (!field) return false;
+    int control = o->property("control").toInt();
+    bool focusEvent = e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut;
+    if (!field->isReadOnly()) {
+      if (focusEvent && !takingFocus) PostEvent({ControlEvent, control});
+      return false;
+    }
+    if (e->type() == QEvent::FocusIn && !takingFocus) {
+      Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+      if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+          reason == Qt::ShortcutFocusReason) {
+        o->setProperty("reachedBackwards", reason == Qt::BacktabFocusReason);
+        PostEvent({ControlEvent, control});
+      }
+    } else if (e->type() == QEvent::MouseButtonPress &&
+               static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+      o->setProperty("reachedBackwards", false);
+      PostEvent({ControlEvent, control});
+    } else if (e->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(e);
+      if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+          !key->isAutoRepeat()) {
+        PostEvent({ControlEvent, control});
+        return true;
+      }
+    }
     return false;
   }
 };
@@ -248,6 +298,7 @@ InputSwallower* inputSwallower;  // set while busy
 std::map<int, ControlRecord> controls;
 QButtonGroup* optionGroup[2];
 std::deque<Event> queue;
+QFont interfaceFont;  // of every control not given one of the loaded fonts
 QFont fonts[3];
 bool fontLoaded[3];
 DialogAnswers* answers;
@@ -271,6 +322,124 @@ QColor ColourOf(int value) { return QColor(value & 255, (value >> 8) & 255, (val
 // Modal choosers belong to the main window, so they show above it although it stays on top.
 QWidget* DialogParent() { return windows[0]; }
 
+// A font with every property set, so that nothing of a desktop theme's fonts (a family, a
+// size, italics) fills in what it leaves open.
+QFont Complete(QFont font) {
+  font.setResolveMask(QFont::AllPropertiesResolved);
+  return font;
+}
+
+// The window that holds the input while the main window takes none: a modal box or chooser,
+// else the secondary window while the main window is disabled.
+QWidget* InputHolder() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (windows[0] && !windows[0]->content->isEnabled() && windows[1] && windows[1]->isVisible())
+    return windows[1];
+  return nullptr;
+}
+
+// Under X11 the window system's focus, which Qt's active window does not always follow: Qt
+// passes the focus that a window blocked by a modal box gets on to the box by asking the window
+// manager, without activating either; a window manager of XWayland takes that for a mere call
+// for attention and leaves the blocked window in front with the focus.
+WId x11Focus = 0;
+
+bool HasTheInput(QWidget* window) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return window->isActiveWindow();
+  return window->windowHandle() && window->windowHandle()->winId() == x11Focus;
+}
+
+// The holder that has had the input since it was last shown: only from it can the main window
+// have taken the input. A holder still coming up, or just shown anew, is left to the window
+// system, which gives it the input as it maps it; else the focus the main window gets while
+// the holder is unmapped would have it shown anew once more, and again.
+QPointer<QWidget> holderWithInput;
+
+void NoteHolderActivated(QWidget* window) {
+  if (window && window == InputHolder()) holderWithInput = window;
+}
+
+class ActivationWatcher : public QObject {
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::WindowActivate && o->isWidgetType())
+      NoteHolderActivated(static_cast<QWidget*>(o));
+    return false;
+  }
+};
+
+// Whether a window system lets a program raise and activate its windows. Neither a Wayland
+// compositor nor, for the most part, a window manager of XWayland does: there a window comes
+// to the front with the input only as it is shown.
+bool WindowsCanBeRaised() {
+  return QGuiApplication::platformName() == QLatin1String("xcb") &&
+         !qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+// A window manager or compositor brings a clicked window to the front and gives it the input,
+// also the main window while another window holds the input. The holder takes the front and
+// the input back.
+void HandBackInput(ToolWindow* activated) {
+  if (activated != windows[0]) return;
+  QPointer<QWidget> holder = InputHolder();
+  if (!holder || holder == activated || holderWithInput != holder) return;
+  // Later: the window system has not finished activating the main window yet.
+  QTimer::singleShot(0, holder, [holder] {
+    if (!holder || !holder->isVisible() || HasTheInput(holder)) return;
+    if (!WindowsCanBeRaised()) {
+      holderWithInput = nullptr;
+      holder->hide();
+      holder->show();
+    }
+    holder->raise();
+    holder->activateWindow();
+  });
+}
+
+// Follows the X11 focus among the X events (their layout is the X protocol's: code 9 for
+// FocusIn, detail, sequence number, window, mode), and hands the input back when the main
+// window gets the focus while a modal box is open, which Qt does not report.
+class X11FocusWatcher : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    struct FocusIn {
+      quint8 code, detail;
+      quint16 sequence;
+      quint32 window;
+      quint8 mode;
+    };
+    const quint8 FocusInCode = 9, NotifyNormal = 0, NotifyPointer = 5;
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const FocusIn*>(message);
+    if ((e->code & 0x7f) != FocusInCode || e->mode != NotifyNormal || e->detail == NotifyPointer)
+      return false;
+    x11Focus = e->window;
+    if (QWidget* holder = InputHolder())
+      if (holder->windowHandle() && holder->windowHandle()->winId() == x11Focus)
+        NoteHolderActivated(holder);
+    // The window handle's id: the widget keeps an old one once new flags had the window made
+    // anew.
+    if (windows[0] && windows[0]->windowHandle() &&
+        windows[0]->windowHandle()->winId() == x11Focus && QApplication::activeModalWidget())
+      HandBackInput(windows[0]);
+    return false;
+  }
+};
+
+// To assistive technology the main window is a frame and the secondary windows are dialogs;
+// picture views are pictures, also while they show none. Qt would take a plain widget for a
+// filler and an empty label for text.
+QAccessibleInterface* AccessibleOf(const QString&, QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (!widget) return nullptr;
+  if (auto* window = dynamic_cast<ToolWindow*>(widget))
+    return new QAccessibleWidget(window,
+                                 window->number == 0 ? QAccessible::Window : QAccessible::Dialog);
+  if (widget->property("pictureView").toBool())
+    return new QAccessibleWidget(widget, QAccessible::Graphic);
+  return nullptr;
+}
+
 void DestroyControl(int control) {
   auto it = controls.find(control);
   if (it == controls.end()) return;
@@ -291,9 +460,11 @@ W* Place(int window, int control, Box box, Kind kind) {
   if (!w) return nullptr;
   DestroyControl(control);
   W* widget = new W;
+  widget->setProperty("control", control);
+  widget->setProperty("pictureView", kind == PictureView);
   widget->setParent(w->content);
   widget->setGeometry(box.x, box.y, box.w, box.h);
-  widget->setProperty("control", control);
+  widget->setFont(interfaceFont);
   widget->show();
   ControlRecord r;
   r.widget = widget;
@@ -325,7 +496,7 @@ std::string FromQt(const QString& text) { return text.toUtf8().toStdString(); }
 QWidget* WindowWidget(int window) { return WindowOf(window); }
 
 QFont ToolkitFont(int font) {
-  return font >= 1 && font <= 2 && fontLoaded[font] ? fonts[font] : QApplication::font();
+  return font >= 1 && font <= 2 && fontLoaded[font] ? fonts[font] : interfaceFont;
 }
 
 QWidget* ControlWidget(int control) {
@@ -384,11 +555,22 @@ bool StartQt(int& argc, char** argv) {
 }  // namespace
 
 bool StartToolkit(int& argc, char** argv) {
+  // The desktop entry's name: a Wayland compositor ties the windows to the menu entry and its
+  // icon by it (the app id), and so do X11 desktops that read it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorel.Quorel"));
   if (!qApp && !StartQt(argc, argv)) return false;
   QApplication::setQuitOnLastWindowClosed(false);
   QFont interface(QStringLiteral("Arial"));
   interface.setPixelSize(InterfacePixels);
-  QApplication::setFont(interface);
+  interface.setWeight(QFont::Normal);
+  interfaceFont = Complete(interface);
+  QApplication::setFont(interfaceFont);
+  static bool installed = false;
+  if (!std::exchange(installed, true)) {
+    QAccessible::installFactory(AccessibleOf);
+    qApp->installNativeEventFilter(new X11FocusWatcher);
+    qApp->installEventFilter(new ActivationWatcher);
+  }
   if (!focusWatcher) focusWatcher = new FocusWatcher;
   if (!listClickWatcher) listClickWatcher = new ListClickWatcher;
   return true;
@@ -413,7 +595,7 @@ bool OpenWindow(int window, Box box, const std::string& title, WindowStyle style
     flags |= Qt::Dialog;
     parent = windows[0];
   }
-  ToolWindow* w = new ToolWindow(parent, flags);
+  ToolWindow* w = new ToolWindow(window, parent, flags);
   w->setWindowTitle(ToQt(title));
   w->resize(box.w, box.h);
   if (style == DialogStyle) {
@@ -661,13 +843,18 @@ void LoadFont(int font, const std::string& face, int points) {
   if (font < 1 || font > 2) return;
   QFont f(ToQt(face));
   f.setPixelSize((points * 96 + 36) / 72);  // points as on the 96-dpi screen of the layout
-  if (!QFontDatabase::families().contains(ToQt(face), Qt::CaseInsensitive) && font == 1) {
-    // No such face here: the system's fixed-pitch font keeps captions in columns.
-    f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const QStringList families = QFontDatabase::families();
+  if (!families.contains(ToQt(face), Qt::CaseInsensitive) && font == 1) {
+    // No such face here: a fixed-pitch face keeps captions in columns. Liberation Mono, which
+    // the package brings along, rather than a theme's fixed font, whose cells may be wider.
+    f = QFont(QStringLiteral("Liberation Mono"));
+    if (!families.contains(f.family(), Qt::CaseInsensitive)) f = QFont(QStringLiteral("monospace"));
+    f.setStyleHint(QFont::TypeWriter);
     f.setPixelSize(FixedSubstitutePixels);
   }
   f.setWeight(QFont::Normal);
-  fonts[font] = f;
+  f.setItalic(false);
+  fonts[font] = Complete(f);
   fontLoaded[font] = true;
 }
 
@@ -780,6 +967,17 @@ QString ShownText(const ControlRecord* r) {
 }
 }  // namespace
 
+namespace {
+// A button or label named apart from its caption shows a value in it (a font, a folder): the
+// caption becomes its description, which a screen reader speaks after the name.
+void DescribeShownValue(ControlRecord* r) {
+  if (r->widget->accessibleName().isEmpty() || (r->kind != Button && r->kind != Label) ||
+      r->backColour >= 0)
+    return;
+  r->widget->setAccessibleDescription(ShownText(r));
+}
+}  // namespace
+
 std::string ControlText(int control) {
   ControlRecord* r = Find(control);
   if (!r) return "";
@@ -830,6 +1028,7 @@ void SetControlText(int control, const std::string& text) {
   }
   r->foreignBytes = IsUtf8(text) ? std::string() : text;
   r->foreignShown = r->foreignBytes.empty() ? QString() : ShownText(r);
+  DescribeShownValue(r);
 }
 
 int BackColour(int control) {
@@ -837,15 +1036,71 @@ int BackColour(int control) {
   return r ? r->backColour : -1;
 }
 
+namespace {
+// Black or white, whichever contrasts more with the colour: the contrast ratios of relative
+// luminance L are (L + 0.05) / 0.05 for black and 1.05 / (L + 0.05) for white.
+QColor ContrastingText(const QColor& back) {
+  auto linear = [](int channel) {
+    double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  double l =
+      0.2126 * linear(back.red()) + 0.7152 * linear(back.green()) + 0.0722 * linear(back.blue());
+  return (l + 0.05) * (l + 0.05) >= 0.05 * 1.05 ? QColor(Qt::black) : QColor(Qt::white);
+}
+}  // namespace
+
 void SetBackColour(int control, int colourValue) {
   ControlRecord* r = Find(control);
   if (!r) return;
   r->backColour = colourValue;
+  QColor back = ColourOf(colourValue);
+  // Every colour group, the disabled one too: the main window is disabled while the colour
+  // window is open. The text takes no colour of the theme, which may match the back colour.
   QPalette p = r->widget->palette();
-  p.setColor(QPalette::Base, ColourOf(colourValue));
-  p.setColor(QPalette::Window, ColourOf(colourValue));
+  p.setColor(QPalette::Base, back);
+  p.setColor(QPalette::Window, back);
+  QColor text = ContrastingText(back);
+  for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+    p.setColor(role, text);
   r->widget->setPalette(p);
   r->widget->setAutoFillBackground(true);
+  r->widget->setAccessibleDescription(QStringLiteral("red %1, green %2, blue %3")
+                                          .arg(back.red())
+                                          .arg(back.green())
+                                          .arg(back.blue()));
+}
+
+// ---- names for assistive technology, and the focus passed on
+
+void NameControl(int control, const std::string& name) {
+  ControlRecord* r = Find(control);
+  if (!r) return;
+  r->widget->setAccessibleName(ToQt(name));
+  DescribeShownValue(r);
+}
+
+void TieLabel(int label, int control) {
+  auto* l = As<QLabel>(label);
+  if (l) l->setBuddy(ControlWidget(control));
+}
+
+void PassFocusOn(int control) {
+  ControlRecord* r = Find(control);
+  if (!r) return;
+  QWidget* w = r->widget;
+  bool backwards = w->property("reachedBackwards").toBool();
+  // From the control, Tab or Shift+Tab picks the neighbour by the rules of the focus chain
+  // (one stop per option group, only enabled and visible controls). Where the window is not
+  // active yet, the neighbour gets the focus as the window is activated.
+  takingFocus = true;
+  w->setFocus(Qt::OtherFocusReason);
+  QKeyEvent key(QEvent::KeyPress, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                backwards ? Qt::ShiftModifier : Qt::NoModifier);
+  QApplication::sendEvent(w, &key);
+  takingFocus = false;
+  // Walking on from there keeps the direction.
+  if (QWidget* next = w->window()->focusWidget()) next->setProperty("reachedBackwards", backwards);
 }
 
 // ---- list views
@@ -982,6 +1237,16 @@ class BusyPause {
  private:
   bool busy_;
 };
+
+// Runs a modal box or chooser until it is done, as exec() would, in an event loop that
+// hiding the dialog does not end: it is shown anew when the main window is clicked meanwhile.
+int RunModal(QDialog& dialog) {
+  dialog.setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::exit);
+  dialog.show();
+  return loop.exec(QEventLoop::DialogExec);
+}
 }  // namespace
 
 void ShowMessage(const std::string& text) {
@@ -994,24 +1259,28 @@ void ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral(" "), ToQt(text), QMessageBox::Ok,
                   DialogParent());
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  box.exec();
+  RunModal(box);
 }
 
 std::string ChooseFile(const std::string& title, const std::string& startFolder,
-                       const std::string& filterLabel, const std::string& patterns) {
+                       const std::vector<FileFilter>& filters) {
   BusyPause pause;
   if (answers) return answers->file ? answers->file(title) : "";
-  QStringList globs = ToQt(patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-  QString filter =
-      ToQt(filterLabel) + QLatin1String(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')');
-  ChooserDialog dialog(DialogParent(), ToQt(title), ToQt(startFolder), filter);
+  QStringList nameFilters;
+  for (const FileFilter& f : filters) {
+    QStringList globs = ToQt(f.patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    nameFilters << ToQt(f.label) + QLatin1String(" (") + globs.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+  }
+  ChooserDialog dialog(DialogParent(), ToQt(title), ToQt(startFolder));
+  dialog.setNameFilters(nameFilters);
   dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);  // the label alone, as given
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return "";
+  if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return "";
   return FromQt(dialog.selectedFiles().first());
 }
 
@@ -1061,14 +1330,27 @@ FontChoice ChooseFont(const std::string& face, int points) {
   dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   dialog.setOption(QFontDialog::DontUseNativeDialog, true);
   if (points <= 0) ShowNoFontSize(dialog);
-  // No effects: the tool has no use for strikeout or underline.
-  for (QGroupBox* box : dialog.findChildren<QGroupBox*>())
-    if (!box->findChildren<QCheckBox*>().isEmpty()) box->hide();
+  // No effects: the tool has no use for strikeout or underline. Their place stays, as the
+  // sample shares their rows and would shrink to nothing.
+  for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
+    if (box->findChildren<QCheckBox*>().isEmpty()) continue;
+    QSizePolicy keepPlace = box->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    box->setSizePolicy(keepPlace);
+    box->hide();
+  }
   FontAnswer answer;
-  if (dialog.exec() == QDialog::Accepted) {
+  if (RunModal(dialog) == QDialog::Accepted) {
     QFont f = dialog.selectedFont();
     QString family = f.family() == shown ? asked : f.family();
     answer = {true, FromQt(family), f.pointSizeF(), f.weight(), f.italic()};
   }
   return ChoiceOf(answer);
+}
+
+std::string PicturesFolder() {
+  QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  QString folder = !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return FromQt(folder);
 }

@@ -14,17 +14,25 @@
 //   MakeFrame, MakeButton, MakeCheckBox, MakeOption, MakeLabel, MakeField, MakeEditor,
 //     MakeListView, MakePictureView, MakeTrackBar
 //   LoadFont, SetControlFont, EnableControl, ControlIsEnabled, ControlExists, ControlBox
+//   NameControl(control, name)   the name a screen reader speaks for the control
+//   TieLabel(label, control)     the label beside a control names it to assistive technology
+//   PassFocusOn(control)         the focus goes to the control's neighbour in the Tab order
 //   ControlState/SetControlState, ControlText/SetControlText, BackColour/SetBackColour
 //   AddItem, SetItem, RemoveItem, ClearItems, CountItems, ItemText, ItemFields (list views:
 //                                each item shows its text and carries fields of its own)
 //   ShowPicture, ShownPicture (picture views)
 //   WaitEvent, PollEvent, PostEvent
-//   ShowMessage, ChooseFile, ChooseFont
+//   ShowMessage, ChooseFile, ChooseFont, PicturesFolder
 //   AnswerDialogsWith (tests answer the modal choosers without a blocking dialog)
 //
 // Semantics the tool relies on, unlike the toolkit's defaults: disabling a control takes its
 // focus without handing it to another control; setting a state, text or item posts no event;
-// a control event equal to the last one still waiting is dropped.
+// a control event equal to the last one still waiting is dropped. A read-only field reports a
+// mouse press, Space, and the focus brought to it by the keyboard (Tab, Shift+Tab); not the
+// focus it keeps or gets back as its window is activated. Every control carries a font of
+// the toolkit's own, so a desktop theme's fonts change no caption. A window that is clicked
+// or activated while a secondary window or a modal box holds the input hands it back to that
+// window, which comes to the front.
 #pragma once
 #include <functional>
 #include <string>
@@ -37,7 +45,8 @@ struct Box {
 };
 
 enum WindowStyle { MainStyle, DialogStyle };
-enum EventKind { NoEvent, ControlEvent, CloseRequest, OtherEvent };
+// CancelRequest: Escape in a window that no control used; `control` is the window's number.
+enum EventKind { NoEvent, ControlEvent, CloseRequest, CancelRequest, OtherEvent };
 
 struct Event {
   EventKind kind = NoEvent;
@@ -95,6 +104,13 @@ void EnableControl(int control, bool enable);
 bool ControlIsEnabled(int control);
 bool ControlExists(int control);
 Box ControlBox(int control);  // where the control stands in its window; all 0 when there is none
+// A control that shows a value (a font button, a folder label) keeps its caption as its
+// accessible description; a control with a back colour describes it in red, green and blue.
+void NameControl(int control, const std::string& name);
+void TieLabel(int label, int control);
+// The neighbour is the control before it when Shift+Tab brought the focus to it last, else the
+// one after it, as Tab and Shift+Tab pick them; no event is posted on the way.
+void PassFocusOn(int control);
 
 // State: check box 1/0, option 1/0, list view selected index (-1 none), track bar position.
 int ControlState(int control);
@@ -124,10 +140,20 @@ Event WaitEvent();
 bool PollEvent(Event& event);  // handles pending window events, then takes one if queued
 void PostEvent(Event event);
 
+// One filter of the file chooser: its label, and patterns split by ";".
+struct FileFilter {
+  std::string label;
+  std::string patterns;
+};
+
 void ShowMessage(const std::string& text);
+// The first filter is the one in force when the chooser opens.
 std::string ChooseFile(const std::string& title, const std::string& startFolder,
-                       const std::string& filterLabel, const std::string& patterns);
+                       const std::vector<FileFilter>& filters);
 FontChoice ChooseFont(const std::string& face, int points);
+// The user's pictures folder (XDG_PICTURES_DIR) when it exists, else the home folder; with a
+// trailing separator.
+std::string PicturesFolder();
 
 // What a person picks in the font chooser, before it is reduced to a FontChoice.
 struct FontAnswer {

@@ -5,7 +5,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev libjpeg62-tu
 libpng-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
 x11-utils imagemagick fonts-liberation fonts-droid-fallback fontconfig chromium openbox
 desktop-file-utils appstream lintian dpkg-dev file groff-base librsvg2-bin clang-tidy
-clang-format"
+clang-format dbus-daemon at-spi2-core python3-pyatspi qt6ct qt6-wayland sway xwayland grim
+x11-xserver-utils"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -37,6 +37,21 @@ std::string ColourFieldLetter(int field) {
   return "";
 }
 
+void NameColourWindowControls() {
+  const struct {
+    int bar, value, label;
+    const char* name;
+  } channels[] = {{RedBar, RedValue, SecondaryLabel1, "Red"},
+                  {GreenBar, GreenValue, SecondaryLabel2, "Green"},
+                  {BlueBar, BlueValue, SecondaryLabel3, "Blue"}};
+  for (const auto& c : channels) {
+    NameControl(c.bar, c.name);
+    TieLabel(c.label, c.bar);
+    NameControl(c.value, std::string(c.name) + " value");
+  }
+  NameControl(ColourSample, "New colour");
+}
+
 void OpenColourWindow(const std::string& colourText) {
   const int W = SecondaryWindow;
   EnableWindow(MainWindow, false);
@@ -53,6 +68,7 @@ void OpenColourWindow(const std::string& colourText) {
   MakeLabel(W, SecondaryLabel3, {10, 120, 10, 20}, "B", false);
   MakeButton(W, OkButton, {130, 150, 40, 20}, "OK");
   MakeLabel(W, ColourSample, {5, 10, 300, 40}, " ", false);
+  NameColourWindowControls();
   ColourComponents c = ColourTextComponents(colourText);
   SetControlState(RedBar, c.red);
   SetControlState(GreenBar, c.green);
@@ -91,4 +107,14 @@ void ApplyColour(const std::string& letter) {
   SetBackColour(field, Current.value);
   // The field no longer shows "-", so the page takes this colour instead of the picture.
   if (letter == "B") ShowPicture(BackgroundPreview, nullptr);
+  LeaveColourField(letter);
 }
+
+// The field itself gets no focus back, which would open the window again; the focus goes on
+// to where Tab or Shift+Tab was heading, so that the keyboard reaches every control.
+void LeaveColourField(const std::string& letter) {
+  int field = FieldOfLetter(letter);
+  if (field >= 0) PassFocusOn(field);
+}
+
+bool IsColourLetter(const std::string& letter) { return FieldOfLetter(letter) >= 0; }

@@ -66,6 +66,37 @@ void MakeControls() {
   MakeLabel(W, AlbumFolderLabel, {80, 5, 220, 20}, "", true);
 }
 
+// What a screen reader speaks for each control whose caption does not say it.
+void NameControls() {
+  const struct {
+    int control;
+    const char* name;
+    int label;  // the label beside it, or -1
+  } names[] = {{PageNameField, "Web page", WebPageLabel},
+               {PageTitleField, "Frame title", FrameTitleLabel},
+               {PageHeadingField, "Page heading", PageHeadingLabel},
+               {AlbumFolderLabel, "Folder", FolderLabel},
+               {RenamePrefixField, "Rename prefix", -1},
+               {PageTextEditor, "Page text", -1},
+               {CaptionEditor, "Caption", -1},
+               {PictureList, "Pictures", -1},
+               {BackgroundList, "Background pictures", -1},
+               {PicturePreview, "Selected picture", -1},
+               {BackgroundPreview, "Background picture", -1},
+               {BackgroundColourField, "Background colour", -1},
+               {HeadingColourField, "Heading colour", -1},
+               {TextColourField, "Text colour", -1},
+               {CaptionColourField, "Caption colour", -1},
+               {HeadingFontButton, "Heading font", -1},
+               {TextFontButton, "Text font", -1},
+               {CaptionFontButton, "Caption font", -1},
+               {ProcessFrame, "Process", -1}};
+  for (const auto& n : names) {
+    NameControl(n.control, n.name);
+    if (n.label >= 0) TieLabel(n.label, n.control);
+  }
+}
+
 void SetStartStates() {
   static const int fixedFont[] = {
       HeadingFrame,    TextFrame,         FormatFrame,           BackgroundFrame,
@@ -98,6 +129,7 @@ bool BuildMainWindow() {
   KeepWindowOnTop(MainWindow);
   MakeControls();
   SetStartStates();
+  NameControls();
   return true;
 }
 
@@ -115,8 +147,19 @@ void ApplyPendingAction() {
 
 namespace {
 
+// The colour window alone has a way back besides OK: a keyboard user whom Tab took into a
+// colour field leaves it, a background picture included, as it was. The other windows have
+// none.
+void CancelPendingAction() {
+  if (!WindowIsOpen(SecondaryWindow) || !IsColourLetter(Workspace.pendingAction)) return;
+  EnableWindow(MainWindow, true);
+  LeaveColourField(Workspace.pendingAction);
+  CloseWindow(SecondaryWindow);
+}
+
 bool HandleEvent(const Event& event) {
   if (event.kind == CloseRequest) return false;
+  if (event.kind == CancelRequest && event.control == SecondaryWindow) CancelPendingAction();
   if (event.kind != ControlEvent) return true;
   switch (event.control) {
     case SaveButton:

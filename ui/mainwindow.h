@@ -6,6 +6,7 @@
 //   RunEventLoop()           takes one event at a time until the tool is to end
 //   RunPendingEvents()       handles what is waiting without blocking (tests); false on end
 //   ApplyPendingAction()     OK of a secondary window: enable window 0, apply, close window 1
+//   CancelPendingAction()    Escape in the colour window: enable window 0, close window 1
 #pragma once
 #include <string>
 
@@ -16,3 +17,4 @@ bool BuildMainWindow();
 void RunEventLoop();
 bool RunPendingEvents();
 void ApplyPendingAction();
+void CancelPendingAction();

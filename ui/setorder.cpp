@@ -45,6 +45,11 @@ void OpenSetOrderWindow() {
   MakeButton(SecondaryWindow, CutButton, {10, 220, 60, 20}, "CUT");
   for (int c : {OrderList, SecondaryLabel1, SecondaryLabel2, OkButton, PasteButton, CutButton})
     SetControlFont(c, FixedFont);
+  NameControl(OrderList, "Pictures in order");
+  NameControl(CutPreview, "Cut picture");
+  NameControl(SelectedPreview, "Selected picture");
+  TieLabel(SecondaryLabel1, CutPreview);
+  TieLabel(SecondaryLabel2, SelectedPreview);
   ShowEntries(OrderList, ListedEntries(PictureList));
   SetButtons(true, false, false);
   Order = OrderState{};

@@ -3,14 +3,15 @@
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Re-runs the calling script under its own X server unless one was given to it.
+# Re-runs the calling script under its own X server unless one was given to it; SCREEN
+# (width x height) sizes it, 1280x1024 unless set.
 need_display() {
   if [ -z "$QUOREL_E2E_DISPLAY" ]; then
     command -v xvfb-run >/dev/null || fail "xvfb-run is missing (make test installs it)"
     export QUOREL_E2E_DISPLAY=1
     # Searching for a free display from a number of its own keeps test runs that start at
     # the same moment from picking the same one.
-    exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24" sh "$0" "$@"
+    exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 ${SCREEN:-1280x1024}x24" sh "$0" "$@"
   fi
   unset QT_QPA_PLATFORM
   export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"

@@ -21,6 +21,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6widgets6 libjpeg62-turbo libpng16-16 libc6; do
   echo "$depends" | grep -q "\\b$library (>= " || fail "Depends lacks $library: $depends"
 done
+# The fonts the layout was measured with; Qt's Wayland plugin for a native Wayland window.
+echo "$depends" | grep -qE "(^|, )fonts-liberation(,|$)" || fail "Depends lacks fonts-liberation: $depends"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = qt6-wayland ] || fail "Recommends is '$recommends', not qt6-wayland"
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 outside=$(echo "$contents" | grep -v '^\./usr/' | grep -v '^\./$')
 [ -z "$outside" ] || fail "files outside /usr: $outside"

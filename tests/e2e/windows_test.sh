@@ -1,8 +1,10 @@
 #!/bin/sh
 # The secondary windows in the real binary under X with a window manager, driven by xdotool:
 # one click on a colour field opens one colour window, and OK opens no other; Tab does the
-# same as a click; after OK no control has the focus; set order and the font windows open and
-# close; a message box has an empty title; a screenshot of each.
+# same as a click; after OK the focus goes on to the next control without running it; a click
+# on the disabled main window leaves the colour window or message box in front with the input;
+# set order and the font windows open and close; a message box has an empty title; a
+# screenshot of each.
 QUOREL=$1 SRC=$2 BUILD=$3
 . "$SRC/tests/e2e/lib.sh"
 need_display "$@"
@@ -16,10 +18,13 @@ click_at "$main" 625 60
 colour=$(wait_window "^Set colour\$") || fail "a click on the colour field opened no colour window"
 settle
 [ "$(count_windows "Set colour")" = 1 ] || fail "more than one colour window after one click"
-# The main window takes no input meanwhile: Abandon does nothing.
+# The main window takes no input meanwhile: Abandon does nothing, and the colour window
+# comes back to the front with the input.
 click_at "$main" 620 520
-sleep 0.5
+settle
 kill -0 "$pid" 2>/dev/null || fail "the disabled main window took a click on Abandon"
+[ "$(xdotool getactivewindow)" = "$colour" ] ||
+  fail "the colour window is not the active window after a click on the main window"
 # Drag the red slider (30, 60, 250 x 20) to its end with the button held.
 xdotool mousemove --window "$colour" 36 70 mousedown 1
 for x in 80 140 200 260 290; do xdotool mousemove --window "$colour" "$x" 70; sleep 0.1; done
@@ -33,11 +38,19 @@ settle
 [ "$(xdotool getactivewindow)" = "$main" ] || fail "the main window is not active after OK"
 field=$(pixel_at "$main" 645 66)
 is_red "$field" || fail "the heading colour field shows $field, not red, after OK"
-# No control has the focus after OK: Space and Return run nothing (Save would answer with a
-# message box, the album having no thumbnails).
-xdotool key space Return
+# After OK the focus is on the next control, the text colour field, which does not open by
+# that: Return runs nothing (Save would answer with a message box, the album having no
+# thumbnails). Space opens its window, and Escape closes that again.
+xdotool key Return
 sleep 1
 [ "$(visible_windows "$pid" | wc -l)" = 1 ] || fail "a key press after OK ran a control"
+xdotool key space
+wait_window "^Set colour\$" >/dev/null || fail "Space on the text colour field opened no window"
+settle
+xdotool key Escape
+settle
+[ "$(count_windows "Set colour")" = 0 ] || fail "Escape left the colour window open"
+[ "$(xdotool getactivewindow)" = "$main" ] || fail "the main window is not active after Escape"
 
 # Tab from the rename prefix field (110, 155) into the heading colour field: one window.
 click_at "$main" 130 165
@@ -80,6 +93,10 @@ sleep 0.5
 screenshot message-box
 expect_blank_title "$box" "the message box of Save"
 [ "$(xdotool getactivewindow)" = "$box" ] || fail "the message box is not the active window"
+click_at "$main" 300 300
+settle
+[ "$(xdotool getactivewindow)" = "$box" ] ||
+  fail "the message box is not the active window after a click on the main window"
 xdotool windowfocus --sync "$box" key Return
 sleep 1
 [ "$(visible_windows "$pid" | wc -l)" = 1 ] || fail "the message box stayed open after OK"

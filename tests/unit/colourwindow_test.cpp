@@ -1,6 +1,7 @@
 // The "Set colour" window: opened from the colour fields by click and by Tab, driven by real
 // slider moves, and the focus rules that keep one click to one window.
 #include <QApplication>
+#include <QPalette>
 #include <QSlider>
 #include <QTest>
 
@@ -148,31 +149,98 @@ TEST_F(ColourWindowTest, OneClickOpensExactlyOneWindowAndOkOpensNoOther) {
   EXPECT_EQ(Workspace.pendingAction, "H");
   EXPECT_TRUE(WindowIsEnabled(MainWindow));
   EXPECT_FALSE(ControlWidget(HeadingColourField)->hasFocus());
-  EXPECT_FALSE(ControlWidget(TextColourField)->hasFocus());
+  // The focus went on to the next control, the text colour field, which opened nothing.
+  EXPECT_EQ(WindowWidget(MainWindow)->focusWidget(), ControlWidget(TextColourField));
 }
 
-TEST_F(ColourWindowTest, AfterOkNoControlHasTheFocusAndKeysDoNothing) {
-  OpenFrom(HeadingColourField);
-  PressOk();
-  QWidget* main = WindowWidget(MainWindow);
-  main->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(main, 1000));
-  ASSERT_TRUE(Pump());
-  QWidget* focus = QApplication::focusWidget();
-  for (int c = 0; c <= ColourSample; c++) {
-    if (!ControlExists(c)) continue;
-    EXPECT_NE(focus, ControlWidget(c)) << "control " << c << " has the focus";
-  }
-  for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
-    QTest::keyClick(focus ? focus : main, key);
+// After OK or Escape the focus goes on from the field the way Tab or Shift+Tab was going (on
+// from a click), without running the control it comes to: Return and Enter do nothing there;
+// Space opens a colour field the focus came to.
+TEST_F(ColourWindowTest, OkAndEscapePassTheFocusOnTheWayItCame) {
+  enum How { ByTab, ByShiftTab, ByClick };
+  struct Case {
+    int field;
+    How how;
+    int from;       // where the focus was before Tab or Shift+Tab
+    Qt::Key close;  // Space on OK, or Escape
+    int focusAfter;
+  } cases[] = {{HeadingColourField, ByTab, RenamePrefixField, Qt::Key_Space, TextColourField},
+               {HeadingColourField, ByShiftTab, TextColourField, Qt::Key_Escape, RenamePrefixField},
+               {BackgroundColourField, ByShiftTab, PageTitleField, Qt::Key_Space, PageNameField},
+               {BackgroundColourField, ByTab, PageNameField, Qt::Key_Escape, PageTitleField},
+               {CaptionColourField, ByClick, -1, Qt::Key_Space, SaveButton},
+               {CaptionColourField, ByShiftTab, SaveButton, Qt::Key_Escape, TextColourField}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("field " + std::to_string(c.field) + " reached " +
+                 (c.how == ByTab        ? "by Tab"
+                  : c.how == ByShiftTab ? "by Shift+Tab"
+                                        : "by a click"));
+    ASSERT_TRUE(RestartTool());
+    QWidget* main = WindowWidget(MainWindow);
+    if (c.how == ByClick) {
+      Click(c.field);
+    } else {
+      QWidget* from = ControlWidget(c.from);
+      from->setFocus();
+      ASSERT_TRUE(Pump());
+      QTest::keyClick(from, c.how == ByTab ? Qt::Key_Tab : Qt::Key_Backtab);
+    }
     ASSERT_TRUE(Pump());
+    ASSERT_EQ(VisibleWindowsTitled("Set colour"), 1);
+    if (c.close == Qt::Key_Space) {
+      ControlWidget(OkButton)->setFocus();
+      QTest::keyClick(ControlWidget(OkButton), Qt::Key_Space);
+    } else {
+      QTest::keyClick(ControlWidget(RedBar), Qt::Key_Escape);
+    }
+    for (int i = 0; i < 5; i++) ASSERT_TRUE(Pump());
+    EXPECT_FALSE(WindowIsOpen(SecondaryWindow));
+    EXPECT_TRUE(WindowIsEnabled(MainWindow));
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, 1000));
+    ASSERT_TRUE(Pump());
+    EXPECT_EQ(QApplication::focusWidget(), ControlWidget(c.focusAfter));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+      ASSERT_TRUE(Pump());
+    }
+    // Save would have said that there are no thumbnails.
+    EXPECT_TRUE(answers.messages.empty());
+    EXPECT_EQ(VisibleWindowsTitled("Set colour"), 0);
+    if (c.focusAfter == TextColourField) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+      ASSERT_TRUE(Pump());
+      EXPECT_EQ(VisibleWindowsTitled("Set colour"), 1);
+      EXPECT_EQ(Workspace.pendingAction, "T");
+      PressOk();
+    }
   }
-  // Save would have said that there are no thumbnails.
-  EXPECT_TRUE(answers.messages.empty());
-  EXPECT_FALSE(WindowIsOpen(SecondaryWindow));
-  // Tab then moves into the window's controls again.
-  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main, Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), ControlWidget(SaveButton));
+}
+
+// Escape closes the colour window and leaves the field as it was: its text, its colour and a
+// background picture chosen instead of a colour; the sliders moved meanwhile count for nothing.
+TEST_F(ColourWindowTest, EscapeLeavesTheFieldAsItWas) {
+  auto picture = std::make_shared<Picture>();
+  picture->width = 70;
+  picture->height = 60;
+  picture->pixels.assign(70 * 60 * 3, 9);
+  ShowPicture(BackgroundPreview, picture);
+  SetControlText(BackgroundColourField, "-");
+  SetControlText(HeadingColourField, "0a0bfc");
+  SetBackColour(HeadingColourField, 0x0a0bfc);
+  for (int field : {BackgroundColourField, HeadingColourField}) {
+    SCOPED_TRACE(field);
+    OpenFrom(field);
+    DragToEnd(GreenBar);
+    QTest::keyClick(ControlWidget(RedBar), Qt::Key_Escape);
+    ASSERT_TRUE(Pump());
+    EXPECT_FALSE(WindowIsOpen(SecondaryWindow));
+    EXPECT_TRUE(WindowIsEnabled(MainWindow));
+  }
+  EXPECT_EQ(ControlText(BackgroundColourField), "-");
+  EXPECT_EQ(ShownPicture(BackgroundPreview), picture);
+  EXPECT_EQ(ControlText(HeadingColourField), "0a0bfc");
+  EXPECT_EQ(BackColour(HeadingColourField), 0x0a0bfc);
 }
 
 TEST_F(ColourWindowTest, TabIntoAColourFieldOpensItsWindowOnce) {
@@ -187,6 +255,70 @@ TEST_F(ColourWindowTest, TabIntoAColourFieldOpensItsWindowOnce) {
   for (int i = 0; i < 5; i++) ASSERT_TRUE(Pump());
   EXPECT_FALSE(WindowIsOpen(SecondaryWindow));
   EXPECT_EQ(Workspace.pendingAction, "H");
+}
+
+// Pixels inside the field's frame within 60 of the colour in every channel.
+int PixelsNear(QWidget* field, const QColor& colour) {
+  QImage image = field->grab().toImage();
+  int near = 0;
+  for (int y = 3; y < image.height() - 3; y++)
+    for (int x = 3; x < image.width() - 3; x++) {
+      QColor p = image.pixelColor(x, y);
+      if (std::abs(p.red() - colour.red()) < 60 && std::abs(p.green() - colour.green()) < 60 &&
+          std::abs(p.blue() - colour.blue()) < 60)
+        near++;
+    }
+  return near;
+}
+
+// A colour field shows its text in black or white, whichever stands out against the colour,
+// whatever the palette of the desktop's theme: also white on white or black on black, and
+// also while the colour window has the main window disabled.
+TEST_F(ColourWindowTest, TheTextOfAColourFieldContrastsWithItsColourUnderAnyPalette) {
+  const QPalette original = QApplication::palette();
+  QPalette dark = original;
+  for (auto [role, colour] : {std::pair{QPalette::Window, QColor(0x20, 0x20, 0x20)},
+                              {QPalette::Base, QColor(0x10, 0x10, 0x10)},
+                              {QPalette::Button, QColor(0x30, 0x30, 0x30)},
+                              {QPalette::WindowText, QColor(Qt::white)},
+                              {QPalette::Text, QColor(Qt::white)},
+                              {QPalette::ButtonText, QColor(Qt::white)}})
+    dark.setColor(role, colour);
+  QPalette light = original;
+  for (auto [role, colour] : {std::pair{QPalette::Window, QColor(0xef, 0xef, 0xef)},
+                              {QPalette::Base, QColor(Qt::white)},
+                              {QPalette::WindowText, QColor(Qt::black)},
+                              {QPalette::Text, QColor(Qt::black)}})
+    light.setColor(role, colour);
+  struct Case {
+    const char* text;
+    int value;
+    QColor ink;
+  } cases[] = {{"000000", 0x000000, Qt::white},
+               {"FFFFFF", 0xFFFFFF, Qt::black},
+               {"808080", 0x808080, Qt::black},   // mid grey: black stands out more
+               {"0000FF", 0x0000FF, Qt::black},   // red
+               {"FF0000", 0xFF0000, Qt::white}};  // blue
+  struct Restore {
+    QPalette p;
+    ~Restore() { QApplication::setPalette(p); }
+  } restore{original};
+  for (const auto& [name, palette] : {std::pair{"light", light}, {"dark", dark}}) {
+    QApplication::setPalette(palette);
+    ASSERT_TRUE(RestartTool());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + " under a " + name + " palette");
+      SetControlText(TextColourField, c.text);
+      SetBackColour(TextColourField, c.value);
+      QWidget* field = ControlWidget(TextColourField);
+      EXPECT_EQ(field->palette().color(QPalette::Text), c.ink);
+      EXPECT_GT(PixelsNear(field, c.ink), 10);
+      OpenFrom(HeadingColourField);
+      ASSERT_FALSE(WindowIsEnabled(MainWindow));
+      EXPECT_GT(PixelsNear(field, c.ink), 10) << "with the main window disabled";
+      PressOk();
+    }
+  }
 }
 
 }  // namespace

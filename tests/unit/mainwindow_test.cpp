@@ -3,11 +3,14 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <map>
 
+#include "tests/support/fixtures.h"
 #include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit_qt.h"
 #include "ui/mainwindow.h"
+#include "workspace/workspace.h"
 
 namespace {
 
@@ -135,6 +138,117 @@ TEST_F(MainWindowTest, TabVisitsEveryControlThatTakesInputInTheOrderTheyAreMade)
   }
 }
 
+// ---- the keyboard alone
+
+// The main window's control that has the focus; -1 for none.
+int FocusedControl() {
+  QWidget* focus = QApplication::focusWidget();
+  for (int c = 0; c <= AlbumFolderLabel; c++)
+    if (focus && ControlExists(c) && ControlWidget(c) == focus &&
+        focus->window() == WindowWidget(MainWindow))
+      return c;
+  return -1;
+}
+
+int ColourFieldOf(const std::string& letter) {
+  const std::map<std::string, int> fields = {{"B", BackgroundColourField},
+                                             {"H", HeadingColourField},
+                                             {"T", TextColourField},
+                                             {"C", CaptionColourField}};
+  return fields.count(letter) ? fields.at(letter) : -1;
+}
+
+bool IsColourField(int control) {
+  return control == BackgroundColourField || control == HeadingColourField ||
+         control == TextColourField || control == CaptionColourField;
+}
+
+// A key as the user presses it: to the control with the focus, else to the active window;
+// then the tool handles what it caused.
+void PressOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  (void)QTest::qWaitFor([] { return QApplication::activeWindow() != nullptr; }, 1000);
+  QWidget* target = QApplication::focusWidget();
+  if (!target) target = QApplication::activeWindow();
+  ASSERT_NE(target, nullptr) << "no window takes keys";
+  QTest::keyClick(target, key, modifiers);
+  ASSERT_TRUE(Pump());
+}
+
+// The colour window, answered by keys: Tab past the three sliders to OK, and Space.
+void AnswerColourWindowByKeys() {
+  ASSERT_TRUE(WindowIsOpen(SecondaryWindow));
+  for (int i = 0; i < 3; i++) PressOnFocus(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), ControlWidget(OkButton));
+  PressOnFocus(Qt::Key_Space);
+  ASSERT_FALSE(WindowIsOpen(SecondaryWindow));
+}
+
+// Tab (or Shift+Tab) until the focus reaches `last`; a colour field on the way opens its window,
+// by the focus or, where OK of a neighbour passed the focus to it, by Space, and is answered.
+// Gives every control reached, in order.
+std::vector<int> WalkTo(int last, bool forward) {
+  std::vector<int> reached;
+  for (int step = 0; step < 60; step++) {
+    PressOnFocus(forward ? Qt::Key_Tab : Qt::Key_Backtab);
+    if (WindowIsOpen(SecondaryWindow)) {
+      reached.push_back(ColourFieldOf(Workspace.pendingAction));
+      AnswerColourWindowByKeys();
+    }
+    int control = FocusedControl();
+    while (IsColourField(control)) {
+      PressOnFocus(Qt::Key_Space);
+      EXPECT_TRUE(WindowIsOpen(SecondaryWindow)) << "Space did not open colour field " << control;
+      if (!WindowIsOpen(SecondaryWindow)) return reached;
+      reached.push_back(control);
+      AnswerColourWindowByKeys();
+      control = FocusedControl();
+    }
+    reached.push_back(control);
+    if (control == last || control < 0) break;
+  }
+  return reached;
+}
+
+// Tab passes the colour fields both ways (each opens its window once, OK hands the focus on),
+// so the keyboard reaches every control; then a title and a heading are typed and saved.
+TEST_F(MainWindowTest, TheKeyboardAloneReachesEveryControlAndSavesAPage) {
+  TempFolder album;
+  UseAlbumFolder(album.path());
+  WriteBytes(album / "1thumb.jpg", "a thumbnail");
+  SetControlText(PageNameField, "album.html");
+  const std::vector<int> forward = {
+      AbandonButton,     SetOrderButton,        ProcessButton,   HeadingFontButton,
+      TextFontButton,    CaptionFontButton,     ThumbnailsCheck, RenameCheck,
+      CreditLineCheck,   NumberedCaptionsCheck, PageTextEditor,  CaptionEditor,
+      PictureList,       BackgroundList,        NoAdjustOption,  HorizontalOption,
+      PageNameField,     BackgroundColourField, PageTitleField,  PageHeadingField,
+      RenamePrefixField, HeadingColourField,    TextColourField, CaptionColourField,
+      SaveButton};
+  ControlWidget(SaveButton)->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(WalkTo(SaveButton, true), forward);
+  std::vector<int> backward(forward.rbegin() + 1, forward.rend());
+  backward.push_back(SaveButton);
+  EXPECT_EQ(WalkTo(SaveButton, false), backward);
+  EXPECT_TRUE(WindowIsEnabled(MainWindow));
+  EXPECT_TRUE(answers.messages.empty());
+
+  WalkTo(PageTitleField, true);
+  PressOnFocus(Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(QApplication::focusWidget(), "Harbour days");
+  PressOnFocus(Qt::Key_Tab);
+  ASSERT_EQ(FocusedControl(), PageHeadingField);
+  PressOnFocus(Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(QApplication::focusWidget(), "June by the sea");
+  WalkTo(SaveButton, true);
+  PressOnFocus(Qt::Key_Space);
+  EXPECT_EQ(answers.messages,
+            std::vector<std::string>{"All done!\r\n\r\nYour web album page is at " + album.path() +
+                                     "album.html"});
+  std::string page = ReadBytes(album / "album.html");
+  EXPECT_NE(page.find("<TITLE>Harbour days</TITLE>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<H1>June by the sea</H1>"), std::string::npos) << page;
+}
+
 TEST_F(MainWindowTest, TheTwoOptionGroupsAreIndependent) {
   Click(VerticalOption);
   EXPECT_TRUE(Pump());
@@ -212,9 +326,11 @@ class SecondaryWindowTest : public WindowTest {
   }
 };
 
-// No cancel: Escape leaves the window open, the main window disabled and the tool running.
-TEST_F(SecondaryWindowTest, EscapeDoesNothing) {
+// No cancel in the set-order and font type windows: Escape leaves the window open, the main
+// window disabled and the tool running. (The colour window closes on Escape.)
+TEST_F(SecondaryWindowTest, EscapeDoesNothingWhereOkIsTheOnlyWayBack) {
   for (const SecondaryCase& c : SecondaryWindows) {
+    if (c.opener == TextColourField) continue;
     SCOPED_TRACE(c.title);
     Open(c);
     QWidget* window = WindowWidget(SecondaryWindow);

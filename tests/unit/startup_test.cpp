@@ -341,61 +341,114 @@ TEST(StartUpArgument, OptionsThatEndTheToolAskNothing) {
   }
 }
 
-// The real chooser of start-up: where it opens, the one filter's label, and which names its
-// patterns let through (letters without regard to case).
-TEST(StartUpChooser, OpensAtTheRootWithOneFilterOfFourPatterns) {
-  TempFolder album;
-  ASSERT_TRUE(MakeJpeg(album / "a.jpg"));
-  for (const char* name : {"b.PNG", "c.bmp", "d.html", "e.txt", "f.jpeg", "g.htm", "h.Jpg"})
-    WriteBytes(album / name, "x");
-  AnswerDialogsWith(nullptr);
-  ResetWorkspace();
-  PostEvent({ControlEvent, AbandonButton});
-  QString title, folder, label;
-  QStringList filters, listed;
-  DialogAnswers later;
-  QTimer::singleShot(0, [&] {
-    // The chooser is open: what follows it is answered through the seam, and a failed check
-    // closes it rather than leaving it open for ever.
-    AnswerDialogsWith(&later);
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    struct CloseAtEnd {
-      QFileDialog* d;
-      ~CloseAtEnd() {
-        if (d->isVisible()) d->reject();
-      }
-    } closeAtEnd{dialog};
-    title = dialog->windowTitle();
-    folder = dialog->directory().absolutePath();
-    filters = dialog->nameFilters();
-    auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo");
-    ASSERT_NE(combo, nullptr);
-    label = combo->currentText();
-    auto* model = dialog->findChild<QFileSystemModel*>();
-    ASSERT_NE(model, nullptr);
-    dialog->setDirectory(ToQt(album.path()));
-    QModelIndex dir = model->index(ToQt(album.path()));
-    // The folder is listed in the background; give it time to settle.
-    (void)QTest::qWaitFor([&] { return model->rowCount(dir) >= 5; }, 5000);
-    QTest::qWait(100);
-    for (int r = 0; r < model->rowCount(dir); r++)
-      listed << model->index(r, 0, dir).data().toString();
-    auto* line = dialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(line, nullptr);
-    line->setText(ToQt(album / "a.jpg"));
-    QMetaObject::invokeMethod(dialog, "accept");
-  });
-  EXPECT_EQ(RunWithoutArgument(), 0);
-  AnswerDialogsWith(nullptr);
-  EXPECT_EQ(title, "Quorel File select");
-  EXPECT_EQ(folder, "/");
-  EXPECT_EQ(filters.size(), 1);
-  EXPECT_EQ(label, "Html page (*.html)");
-  listed.sort();
-  EXPECT_EQ(listed, QStringList({"a.jpg", "b.PNG", "c.bmp", "d.html", "h.Jpg"}));
-  EXPECT_EQ(Workspace.albumFolder, album.path());
-  EXPECT_TRUE(later.messages.empty());
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old) old_ = old;
+    had_ = old != nullptr;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_;
+};
+
+// The real chooser of start-up: it opens in the user's pictures folder as the desktop names it
+// (XDG_PICTURES_DIR), or the home folder when that folder is missing; pictures are listed
+// first, letters without regard to case, and the album pages under the second filter.
+TEST(StartUpChooser, OpensInThePicturesFolderWithThePictureFilterFirst) {
+  struct Case {
+    const char* userDirs;  // the line of user-dirs.dirs
+    const char* folder;    // the folder made in the home folder, if any
+    bool makeFolder;
+  } cases[] = {{"XDG_PICTURES_DIR=\"$HOME/Bilder\"", "Bilder", true},
+               {"XDG_PICTURES_DIR=\"$HOME/Bilder\"", "Bilder", false},
+               {"", "Pictures", true},  // the desktops' default
+               {"", "Pictures", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.userDirs + std::string(c.makeFolder ? ", " : ", no ") + c.folder);
+    TempFolder home;
+    MakeFolder(home / ".config");
+    WriteBytes(home / ".config/user-dirs.dirs", std::string(c.userDirs) + "\n");
+    ScopedEnv homeVariable("HOME", home.path());
+    ScopedEnv configVariable("XDG_CONFIG_HOME", home / ".config");
+    std::string album = home / c.folder + "/";
+    if (c.makeFolder) MakeFolder(album);
+    ASSERT_TRUE(MakeJpeg(home / "a.jpg"));
+    if (c.makeFolder) ASSERT_TRUE(MakeJpeg(album + "a.jpg"));
+    for (const char* name : {"b.PNG", "c.bmp", "d.html", "e.txt", "f.jpeg", "g.htm", "h.Jpg"})
+      if (c.makeFolder) WriteBytes(album + name, "x");
+    AnswerDialogsWith(nullptr);
+    ResetWorkspace();
+    PostEvent({ControlEvent, AbandonButton});
+    QString folder;
+    QStringList filters, labels, listed, pages;
+    DialogAnswers later;
+    QTimer::singleShot(0, [&] {
+      // The chooser is open: what follows it is answered through the seam, and a failed check
+      // closes it rather than leaving it open for ever.
+      AnswerDialogsWith(&later);
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      struct CloseAtEnd {
+        QFileDialog* d;
+        ~CloseAtEnd() {
+          if (d->isVisible()) d->reject();
+        }
+      } closeAtEnd{dialog};
+      EXPECT_EQ(dialog->windowTitle(), "Quorel File select");
+      folder = dialog->directory().absolutePath() + "/";
+      filters = dialog->nameFilters();
+      auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo");
+      ASSERT_NE(combo, nullptr);
+      for (int i = 0; i < combo->count(); i++) labels << combo->itemText(i);
+      EXPECT_EQ(combo->currentIndex(), 0);
+      if (!c.makeFolder) return;
+      auto* model = dialog->findChild<QFileSystemModel*>();
+      ASSERT_NE(model, nullptr);
+      QModelIndex dir = model->index(ToQt(album));
+      auto names = [&] {
+        QStringList shown;
+        for (int r = 0; r < model->rowCount(dir); r++)
+          shown << model->index(r, 0, dir).data().toString();
+        shown.sort();
+        return shown;
+      };
+      // The folder is listed in the background; give it time to settle.
+      (void)QTest::qWaitFor([&] { return model->rowCount(dir) >= 4; }, 5000);
+      QTest::qWait(100);
+      listed = names();
+      dialog->selectNameFilter(filters.value(1));
+      (void)QTest::qWaitFor([&] { return model->rowCount(dir) == 1; }, 5000);
+      pages = names();
+      auto* line = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(line, nullptr);
+      line->setText(ToQt(album + "a.jpg"));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_EQ(RunWithoutArgument(), 0);
+    AnswerDialogsWith(nullptr);
+    EXPECT_EQ(FromQt(folder), c.makeFolder ? album : home.path());
+    EXPECT_EQ(labels, QStringList({"Pictures (*.jpg *.png *.bmp)", "Html page (*.html)"}));
+    if (!c.makeFolder) {
+      EXPECT_EQ(later.messages, Names{"Nothing selected - will exit."});
+      continue;
+    }
+    EXPECT_EQ(listed, QStringList({"a.jpg", "b.PNG", "c.bmp", "h.Jpg"}));
+    EXPECT_EQ(pages, QStringList({"d.html"}));
+    EXPECT_EQ(Workspace.albumFolder, album);
+    EXPECT_TRUE(later.messages.empty());
+  }
 }
 
 }  // namespace

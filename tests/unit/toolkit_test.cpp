@@ -1,6 +1,7 @@
 // The toolkit layer's semantics where they differ from Qt's defaults, checked with real widgets
 // and real input events.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -91,7 +92,7 @@ TEST_F(ToolkitTest, BusyWindowsSwallowInputAndModalBoxesPauseIt) {
     busyInChooser = ShowsBusy() || QGuiApplication::overrideCursor();
     return std::string();
   };
-  ChooseFile("Open", "/", "Pictures", "*.jpg");
+  ChooseFile("Open", "/", {{"Pictures", "*.jpg"}});
   EXPECT_FALSE(busyInChooser);
   EXPECT_TRUE(ShowsBusy());
   ShowBusy(false);
@@ -194,14 +195,40 @@ TEST_F(ToolkitTest, TheUserCannotEmptyASingleSelectionList) {
   EXPECT_EQ(ControlState(BackgroundList), -1);
 }
 
-TEST_F(ToolkitTest, FieldsPostOnGainingAndLosingTheFocusAndOnEdits) {
+// A plain field reports gaining and losing the focus, and edits. A read-only field reports what
+// asks for its command: a click, Space, the focus that Tab or Shift+Tab brings; not leaving it,
+// nor the focus it gets back when its window is activated again.
+TEST_F(ToolkitTest, FieldsPostOnFocusAndEditsAndReadOnlyFieldsOnRequestsAlone) {
   DrainEvents();
   Click(TextColourField);
   EXPECT_EQ(DrainEvents(), std::vector<int>{TextColourField});
   Click(PageTitleField);
-  EXPECT_EQ(DrainEvents(), (std::vector<int>{TextColourField, PageTitleField}));
+  EXPECT_EQ(DrainEvents(), std::vector<int>{PageTitleField});
   TypeText(PageTitleField, "ab");
   EXPECT_EQ(DrainEvents(), std::vector<int>{PageTitleField});
+
+  QWidget* prefix = ControlWidget(RenamePrefixField);
+  QWidget* heading = ControlWidget(HeadingColourField);
+  prefix->setFocus();
+  DrainEvents();
+  QTest::keyClick(prefix, Qt::Key_Tab);
+  ASSERT_TRUE(heading->hasFocus());
+  EXPECT_EQ(DrainEvents(), (std::vector<int>{RenamePrefixField, HeadingColourField}));
+  QTest::keyClick(heading, Qt::Key_Space);
+  EXPECT_EQ(DrainEvents(), std::vector<int>{HeadingColourField});
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_A}) QTest::keyClick(heading, key);
+  EXPECT_TRUE(DrainEvents().empty());
+  QTest::keyClick(heading, Qt::Key_Backtab);
+  ASSERT_TRUE(prefix->hasFocus());
+  EXPECT_EQ(DrainEvents(), std::vector<int>{RenamePrefixField});
+
+  heading->setFocus(Qt::OtherFocusReason);
+  DrainEvents();
+  for (QEvent::Type type : {QEvent::FocusOut, QEvent::FocusIn}) {
+    QFocusEvent activation(type, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(heading, &activation);
+  }
+  EXPECT_TRUE(DrainEvents().empty());
 }
 
 TEST_F(ToolkitTest, TrackBarsPostEveryMoveWhileDragged) {
@@ -390,6 +417,40 @@ TEST_F(ToolkitTest, TheFontChooserStartsWithoutASizeForSizeZero) {
   EXPECT_EQ(choice.points, 14);
 }
 
+// The chooser's sample shows the font being chosen, in full height, although the effects that
+// share its rows are hidden.
+TEST_F(ToolkitTest, TheFontChoosersSampleShowsTheChosenFont) {
+  AnswerDialogsWith(nullptr);
+  bool effectsShown = true;
+  int sampleHeight = 0, inked = 0;
+  QString sampleFamily;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    effectsShown = false;
+    for (QCheckBox* effect : dialog->findChildren<QCheckBox*>())
+      effectsShown = effectsShown || effect->isVisible();
+    dialog->setCurrentFont(QFont(QStringLiteral("Liberation Serif"), 20));
+    QApplication::processEvents();
+    auto* sample = dialog->findChild<QLineEdit*>("qt_fontDialog_sampleEdit");
+    ASSERT_NE(sample, nullptr);
+    sampleHeight = sample->isVisible() ? sample->height() : 0;
+    sampleFamily = QFontInfo(sample->font()).family();
+    QImage shown = sample->grab().toImage();
+    QColor paper = sample->palette().color(QPalette::Base);
+    for (int y = 0; y < shown.height(); y++)
+      for (int x = 0; x < shown.width(); x++)
+        if (std::abs(shown.pixelColor(x, y).lightness() - paper.lightness()) > 100) inked++;
+    dialog->reject();
+  });
+  ChooseFont("Arial", 30);
+  AnswerDialogsWith(&answers);
+  EXPECT_FALSE(effectsShown);
+  EXPECT_GE(sampleHeight, QFontMetrics(QFont(QStringLiteral("Liberation Serif"), 20)).height());
+  EXPECT_EQ(sampleFamily, "Liberation Serif");
+  EXPECT_GT(inked, 100);
+}
+
 TEST_F(ToolkitTest, TheFileChooserShowsItsLabelAndStaysOpenForAMissingFolder) {
   TempFolder album;
   AnswerDialogsWith(nullptr);
@@ -408,7 +469,7 @@ TEST_F(ToolkitTest, TheFileChooserShowsItsLabelAndStaysOpenForAMissingFolder) {
     QMetaObject::invokeMethod(dialog, "accept");
   });
   std::string file =
-      ChooseFile("Quorel File select", "/", "Html page (*.html)", "*.jpg;*.png;*.bmp;*.html");
+      ChooseFile("Quorel File select", "/", {{"Html page (*.html)", "*.jpg;*.png;*.bmp;*.html"}});
   AnswerDialogsWith(&answers);
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(file, album / "new.html");

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -212,6 +213,59 @@ TEST_F(WindowTextsTest, EveryCaptionShowsWholeWithinItsRectangle) {
     Click(OkButton);
     ASSERT_TRUE(Pump());
   }
+}
+
+// A desktop theme (qt6ct, a platform theme) sets fonts of its own, for the whole program and
+// for each kind of widget, before the windows are made or while they are open. Every control
+// keeps the font of its window table all the same, so no caption grows out of its control.
+TEST_F(WindowTextsTest, AThemesFontsChangeNoControlsFont) {
+  const QFont original = QApplication::font();
+  const char* const kinds[] = {"QWidget",   "QPushButton", "QCheckBox",         "QRadioButton",
+                               "QLabel",    "QLineEdit",   "QAbstractItemView", "QListWidget",
+                               "QGroupBox", "QSlider",     "QPlainTextEdit"};
+  auto setThemeFonts = [&](const QFont& font) {
+    QApplication::setFont(font);
+    for (const char* kind : kinds) QApplication::setFont(font, kind);
+  };
+  struct Restore {
+    std::function<void()> undo;
+    ~Restore() { undo(); }
+  } restore{[&] { setThemeFonts(original); }};
+  QFont serif(QStringLiteral("DejaVu Serif"));
+  serif.setPointSize(14);
+  serif.setItalic(true);
+  QFont sans(QStringLiteral("DejaVu Sans"));
+  sans.setPixelSize(17);
+  sans.setWeight(QFont::Bold);
+  setThemeFonts(serif);
+  ASSERT_TRUE(RestartTool());
+  for (const auto& [which, table] : kFonts) {
+    for (bool changedWhileOpen : {false, true}) {
+      SCOPED_TRACE(std::string(NameOf(which)) +
+                   (changedWhileOpen ? ", theme changed while open" : ", theme set before"));
+      if (!changedWhileOpen) setThemeFonts(serif);
+      QWidget* window = changedWhileOpen
+                            ? WindowWidget(which == Main ? MainWindow : SecondaryWindow)
+                            : Open(which);
+      ASSERT_NE(window, nullptr);
+      if (changedWhileOpen) setThemeFonts(sans);
+      for (int c : ControlsOf(window)) {
+        SCOPED_TRACE(c);
+        ASSERT_TRUE(table.count(c));
+        QFont expected = ToolkitFont(table.at(c));
+        QFontInfo shown(ControlWidget(c)->font());
+        EXPECT_EQ(ControlWidget(c)->font(), expected);
+        EXPECT_EQ(shown.family(), QFontInfo(expected).family());
+        EXPECT_EQ(shown.pixelSize(), QFontInfo(expected).pixelSize());
+        EXPECT_FALSE(shown.italic());
+        EXPECT_FALSE(shown.bold());
+      }
+    }
+    if (which == Main) continue;
+    Click(OkButton);
+    ASSERT_TRUE(Pump());
+  }
+  EXPECT_EQ(ToolkitFont(SystemFont).family(), "Arial");
 }
 
 }  // namespace

@@ -1,0 +1,224 @@
+#!/usr/bin/python3
+# What a screen reader finds in the real tool through AT-SPI: the role, name and description
+# of every control of the main window and of the colour window, the labels tied to fields,
+# the values of fields and sliders. Run on a session bus of its own (dbus-run-session), under
+# an X server; prints the main window's tree, writes it to TREE, and ends the tool through
+# the Abandon button's action, as assistive technology would press it.
+# Usage: accessible_tree.py QUOREL FILE TREE
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+QUOREL, FILE, TREE = sys.argv[1:4]
+
+# Main window: role, name, description, the controls in the order the tree gives them.
+MAIN_WINDOW = [
+    ("panel", "Captions", ""),
+    ("panel", "Process", ""),
+    ("panel", "Background", ""),
+    ("panel", "Format", ""),
+    ("panel", "Text", ""),
+    ("panel", "Heading", ""),
+    ("push button", "Save", ""),
+    ("push button", "Abandon", ""),
+    ("push button", "Set order", ""),
+    ("push button", "Process", ""),
+    ("push button", "Heading font", "Arial,sans-serif/30/Bold  Italic"),
+    ("push button", "Text font", "Arial,sans-serif/14/"),
+    ("push button", "Caption font", "Arial,sans-serif/10/"),
+    ("check box", "Create thumbnails", ""),
+    ("check box", "Rename", ""),
+    ("check box", "Allow Marvane label", ""),
+    ("check box", "Numbered captions", ""),
+    ("text", "Page text", ""),
+    ("text", "Caption", ""),
+    ("image", "Background picture", ""),
+    ("image", "Selected picture", ""),
+    ("list", "Pictures", ""),
+    ("list", "Background pictures", ""),
+    ("radio button", "No adjust", ""),
+    ("radio button", "Reduce to 640 x 480", ""),
+    ("radio button", "Reduce to 800 x 600", ""),
+    ("radio button", "Reduce to 1024 x 768", ""),
+    ("radio button", "Horizontal", ""),
+    ("radio button", "Vertical", ""),
+    ("text", "Web page", ""),
+    ("text", "Background colour", "red 0, green 0, blue 0"),
+    ("text", "Frame title", ""),
+    ("text", "Page heading", ""),
+    ("text", "Rename prefix", ""),
+    ("text", "Heading colour", "red 0, green 0, blue 0"),
+    ("text", "Text colour", "red 0, green 0, blue 0"),
+    ("text", "Caption colour", "red 0, green 0, blue 0"),
+    ("label", "Folder", ""),
+    ("label", "Web page", ""),
+    ("label", "Frame title", ""),
+    ("label", "Page heading", ""),
+    ("label", "Folder", "<album>"),
+]
+# Text a field holds, as the screen reader reads it out.
+FIELD_TEXTS = {
+    "Frame title": "Picture page",
+    "Page heading": "My pictures!",
+    "Rename prefix": "pic",
+    "Web page": "harbour.jpg",
+    "Heading colour": "000000",
+}
+# Controls and the label that names them.
+LABELLED_BY = {"Web page": "Web page", "Frame title": "Frame title",
+               "Page heading": "Page heading"}
+
+COLOUR_WINDOW = [
+    ("slider", "Red", ""),
+    ("slider", "Green", ""),
+    ("slider", "Blue", ""),
+    ("label", "Red value", "0"),
+    ("label", "Green value", "0"),
+    ("label", "Blue value", "0"),
+    ("label", "R", ""),
+    ("label", "G", ""),
+    ("label", "B", ""),
+    ("push button", "OK", ""),
+    ("label", "New colour", "red 0, green 0, blue 0"),
+]
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message)
+
+
+def wait_for(find, what, seconds=30):
+    end = time.time() + seconds
+    while time.time() < end:
+        found = find()
+        if found is not None:
+            return found
+        time.sleep(0.2)
+    print("FAIL: " + what)
+    sys.exit(1)
+
+
+def tool_window(title):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None:
+            continue
+        for window in app:
+            if window is not None and window.name == title:
+                return window
+    return None
+
+
+def description(node):
+    try:
+        return node.description or ""
+    except Exception:
+        return ""
+
+
+def controls(window):
+    # The window's controls stand on the one panel the window holds them on.
+    content = [child for child in window if child is not None]
+    return [c for c in content[0]] if len(content) == 1 else content
+
+
+def row(node):
+    return (node.getRoleName(), node.name, description(node))
+
+
+def tree_lines(node, depth=0):
+    role, name, text = row(node)
+    line = "  " * depth + "[%s] %r" % (role, name) + (" (%s)" % text if text else "")
+    lines = [line]
+    if role in ("list", "text"):  # list items and scroll bars left out
+        return lines
+    for child in node:
+        if child is not None:
+            lines += tree_lines(child, depth + 1)
+    return lines
+
+
+def compare(window, expected, album):
+    rows = [row(c) for c in controls(window)]
+    expected = [(r, n, d.replace("<album>", album)) for r, n, d in expected]
+    for got, want in zip(rows, expected):
+        check(got == want, "%s: %r where %r was expected" % (window.name, got, want))
+    check(len(rows) == len(expected),
+          "%s: %d controls, %d expected" % (window.name, len(rows), len(expected)))
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+tool = subprocess.Popen([QUOREL, FILE], env=environment)
+album = os.path.dirname(os.path.abspath(FILE)) + "/"
+try:
+    main = wait_for(lambda: tool_window("Quorel"), "no window 'Quorel' in the AT-SPI tree")
+    # The folder label is filled once the album is open.
+    wait_for(lambda: next((c for c in controls(main) if description(c) == album), None),
+             "the folder label never shows the album folder")
+    lines = tree_lines(main)
+    print("\n".join(lines))
+    with open(TREE, "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+    check(main.getRoleName() == "frame", "the main window is a %s" % main.getRoleName())
+    compare(main, MAIN_WINDOW, album)
+    by_name = {}
+    for c in controls(main):
+        by_name.setdefault((c.getRoleName(), c.name), c)
+    for name, text in FIELD_TEXTS.items():
+        field = by_name.get(("text", name))
+        check(field is not None and text_of(field) == text,
+              "the %s field reads %r" % (name, field and text_of(field)))
+    for name, label in LABELLED_BY.items():
+        field = by_name[("text", name)]
+        tied = [r.getTarget(i).name for r in field.getRelationSet()
+                if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                for i in range(r.getNTargets())]
+        check(label in tied, "the %s field is labelled by %r, not %r" % (name, tied, label))
+
+    # The colour window, opened with a click on the heading colour field (600, 50, 50 x 20).
+    window_id = subprocess.check_output(
+        ["xdotool", "search", "--onlyvisible", "--name", "^Quorel$"]).split()[0]
+    subprocess.check_call(["xdotool", "mousemove", "--window", window_id, "625", "60",
+                           "click", "1"])
+    colour = wait_for(lambda: tool_window("Set colour"), "no colour window in the AT-SPI tree")
+    time.sleep(0.5)
+    print("\n".join(tree_lines(colour)))
+    check(colour.getRoleName() == "dialog", "the colour window is a %s" % colour.getRoleName())
+    compare(colour, COLOUR_WINDOW, album)
+    for slider in controls(colour):
+        if slider.getRoleName() == "slider":
+            value = slider.queryValue()
+            check((value.minimumValue, value.maximumValue, value.currentValue) == (0, 255, 0),
+                  "the %s slider's value is %r of %r to %r" % (
+                      slider.name, value.currentValue, value.minimumValue,
+                      value.maximumValue))
+    subprocess.check_call(["xdotool", "key", "Escape"])
+    wait_for(lambda: None if tool_window("Set colour") else True,
+             "Escape left the colour window open")
+
+    # Abandon, pressed through its action as assistive technology does it, ends the tool.
+    abandon = by_name[("push button", "Abandon")]
+    action = abandon.queryAction()
+    check(action.getName(0) == "Press", "Abandon's action is %r" % action.getName(0))
+    action.doAction(0)
+    tool.wait(timeout=20)
+    check(tool.returncode == 0, "the tool ended with %r" % tool.returncode)
+finally:
+    if tool.poll() is None:
+        tool.kill()
+
+if failures:
+    sys.exit(1)
+print("1 passed, 0 failed")
