@@ -239,7 +239,7 @@ TEST_F(WindowTextsTest, AThemesFontsChangeNoControlsFont) {
   sans.setWeight(QFont::Bold);
   setThemeFonts(serif);
   ASSERT_TRUE(RestartTool());
-  for (const auto& [which, table] : kFonts) {
+  for (const auto& [which, table] : Fonts) {
     for (bool changedWhileOpen : {false, true}) {
       SCOPED_TRACE(std::string(NameOf(which)) +
                    (changedWhileOpen ? ", theme changed while open" : ", theme set before"));
