@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "imaging/picture.h"
 
-inline bool WritePngFile(const Picture& p, const std::string& path) {
+// Interlaced (Adam7) when asked, as some editors write them.
+inline bool WritePngFile(const Picture& p, const std::string& path, bool interlaced = false) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -22,11 +24,14 @@ inline bool WritePngFile(const Picture& p, const std::string& path) {
   }
   png_init_io(png, f);
   png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.height), 8,
-               p.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               p.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
+  std::vector<png_bytep> rows;
   for (int y = 0; y < p.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(&p.pixels[size_t(y) * p.width * p.channels]));
+    rows.push_back(const_cast<png_bytep>(&p.pixels[size_t(y) * p.width * p.channels]));
+  png_write_image(png, rows.data());  // every pass of every row when interlaced
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return std::fclose(f) == 0;

@@ -75,30 +75,6 @@ constexpr bool MemoryMeasurable = false;
 constexpr bool MemoryMeasurable = true;
 #endif
 
-// An interlaced PNG file of a colour picture, which the samples' writer does not make.
-bool WriteInterlacedPngFile(const Picture& p, const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_bytep> rows;
-  for (int y = 0; y < p.height; ++y)
-    rows.push_back(const_cast<png_bytep>(&p.pixels[size_t(y) * p.width * 3]));
-  png_write_image(png, rows.data());  // every pass of every row
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
-}
-
 // Where the upright picture's pixel (x, y) lies in a picture of w x h as stored.
 std::pair<int, int> StoredPixel(int orientation, int x, int y, int w, int h) {
   switch (orientation) {
@@ -256,7 +232,7 @@ TEST_F(UprightTest, TurnedPicturesHoldExactlyTheStoredPixelsTurned) {
   const Picture stored = testpictures::MakePhoto(333, 221, 9);  // no side a whole number of blocks
   ASSERT_TRUE(EncodeJpegFile(stored, Path("stored.jpg"), 92));
   ASSERT_TRUE(WritePngFile(stored, Path("stored.png")));
-  ASSERT_TRUE(WriteInterlacedPngFile(stored, Path("interlaced.png")));
+  ASSERT_TRUE(WritePngFile(stored, Path("interlaced.png"), true));
   // Cover heights that take each scale, whether the rows or the columns as stored are upright.
   const struct { int cover, block; } scales[] = {{0, 1}, {30, 2}, {15, 4}, {1, 8}};
   for (int o = 1; o <= 8; ++o) {
