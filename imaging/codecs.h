@@ -3,6 +3,8 @@
 //
 // Operations:
 //   DecodeJpegFile(path, out), DecodePngFile(path, out), DecodeBitmapFile(path, out)
+//   DecodeHeifFile(path, out)                  HEIC and AVIF, turned by the file's own rotation
+//   DecodeWebpFile(path, out), DecodeTiffFile(path, out)
 //   DecodeJpegFile(path, out, coverHeight)     at the smallest scale of 1/8, 1/4 and 1/2 that
 //                                              leaves the upright picture 3 x coverHeight high
 //   EncodeJpegFile(in, path, libjpegQuality)   replaces the file whole
@@ -18,6 +20,9 @@
 bool DecodeJpegFile(const std::string& path, Picture& out, int coverHeight = 0);
 bool DecodePngFile(const std::string& path, Picture& out);
 bool DecodeBitmapFile(const std::string& path, Picture& out);
+bool DecodeHeifFile(const std::string& path, Picture& out);
+bool DecodeWebpFile(const std::string& path, Picture& out);
+bool DecodeTiffFile(const std::string& path, Picture& out);
 bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
 Picture AreaAverage(const Picture& in, int width, int height);
 bool TurnUpright(Picture& picture) noexcept;

@@ -4,6 +4,7 @@
 #include "imaging/codecs.h"
 #include "system/files.h"
 
+#include <libheif/heif.h>
 #include <malloc.h>
 
 #include <cstdio>
@@ -25,9 +26,31 @@ static bool FileStartsWith(const std::string& head, const char* magic, size_t le
   return head.size() >= length && head.compare(0, length, magic, length) == 0;
 }
 
-// The first bytes of a file, enough to tell the formats apart.
+static bool IsHeifHead(const std::string& head) {
+  return head.size() >= 12 && head.compare(4, 4, "ftyp") == 0;
+}
+
+static bool IsWebpHead(const std::string& head) {
+  return FileStartsWith(head, "RIFF", 4) && head.size() >= 12 && head.compare(8, 4, "WEBP") == 0;
+}
+
+// Classic TIFF and BigTIFF, in either byte order.
+static bool IsTiffHead(const std::string& head) {
+  return FileStartsWith(head, "II*\0", 4) || FileStartsWith(head, "MM\0*", 4) ||
+         FileStartsWith(head, "II+\0", 4) || FileStartsWith(head, "MM\0+", 4);
+}
+
+// AVIF is the HEIF file a browser shows: it says so among its brands.
+static bool IsAvifHead(const std::string& head) {
+  const auto* data = reinterpret_cast<const uint8_t*>(head.data());
+  int length = int(head.size());
+  return IsHeifHead(head) && (head.compare(8, 4, "avif") == 0 || head.compare(8, 4, "avis") == 0 ||
+                              heif_has_compatible_brand(data, length, "avif") == 1);
+}
+
+// The first bytes of a file, enough to tell the formats apart (a HEIF file's brands included).
 static std::string ReadFileHead(const std::string& path) {
-  std::string head(8, '\0');
+  std::string head(64, '\0');
   FILE* f = OpenRegularFile(path);
   if (!f) return std::string();
   head.resize(std::fread(&head[0], 1, head.size(), f));
@@ -54,6 +77,12 @@ PictureRef ReadPicture(const std::string& path, int coverHeight) {
       loaded = DecodeJpegFile(path, *picture, coverHeight);
     else if (FileStartsWith(head, "\x89PNG\r\n\x1A\n", 8))
       loaded = DecodePngFile(path, *picture);
+    else if (IsHeifHead(head))
+      loaded = DecodeHeifFile(path, *picture);
+    else if (IsWebpHead(head))
+      loaded = DecodeWebpFile(path, *picture);
+    else if (IsTiffHead(head))
+      loaded = DecodeTiffFile(path, *picture);
     // Every use of the pixels (previews, reduced pictures, thumbnails, sizes) sees them upright.
     if (loaded) loaded = TurnUpright(*picture);
     if (!loaded) return nullptr;
@@ -62,6 +91,11 @@ PictureRef ReadPicture(const std::string& path, int coverHeight) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+bool BrowsersShowFile(const std::string& path) {
+  std::string head = ReadFileHead(path);
+  return !IsTiffHead(head) && (!IsHeifHead(head) || IsAvifHead(head));
 }
 
 PictureRef ScaledPicture(const PictureRef& picture, int width, int height) {

@@ -3,8 +3,8 @@
 // Operations:
 //   StartImageServices()            makes the coders ready, and keeps freed picture memory for
 //                                   the next picture
-//   LoadPicture(path)               reads a BMP, JPEG or PNG file, found by content, and turns
-//                                   it upright as its EXIF orientation says
+//   LoadPicture(path)               reads a BMP, JPEG, PNG, HEIC, AVIF, WebP or TIFF file, found
+//                                   by content, and turns it upright as it is meant to be shown
 //   PictureWidth(), PictureHeight() size of the working picture, 0 when empty
 //   ScalePicture(w, h)              area-averages to exactly w x h, alpha kept; a side below 1
 //                                   or more than MaxPicturePixels in all changes nothing
@@ -16,6 +16,8 @@
 //                                   JPEG may be decoded at 1/2, 1/4 or 1/8 scale, still at least
 //                                   3 x coverHeight high, its full size kept in fullWidth and
 //                                   fullHeight
+//   BrowsersShowFile(path)          false for a file whose content web browsers cannot show
+//                                   (HEIC and other HEIF that is not AVIF, TIFF); true otherwise
 //   ScaledPicture(picture, w, h)    ScalePicture's result; the picture itself when it cannot
 //   WritePictureJpeg(picture, path, quality)  JPEG at quality 10 x q, replacing the file whole;
 //                                   the colour profile goes with it, no other metadata
@@ -80,5 +82,6 @@ void ScalePicture(int width, int height);
 PictureRef PictureHandle();
 
 PictureRef ReadPicture(const std::string& path, int coverHeight);
+bool BrowsersShowFile(const std::string& path);
 PictureRef ScaledPicture(const PictureRef& picture, int width, int height);
 bool WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality);
