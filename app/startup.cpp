@@ -20,7 +20,9 @@
 namespace {
 
 std::string AskForStartingFile() {
-  return ChooseFile("Quorel File select", "/", "Html page (*.html)", "*.jpg;*.png;*.bmp;*.html");
+  return ChooseFile("Quorel File select", "/", "Html page (*.html)",
+                    "*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.bmp;*.webp;*.avif;*.heic;*.heif;*.hif;*.tif;"
+                    "*.tiff;*.html");
 }
 
 void SplitStartingFile(const std::string& path) {

@@ -8,6 +8,7 @@
 //   DecodeJpegFile(path, out, coverHeight)     at the smallest scale of 1/8, 1/4 and 1/2 that
 //                                              leaves the upright picture 3 x coverHeight high
 //   EncodeJpegFile(in, path, libjpegQuality)   replaces the file whole
+//   EncodeNewJpegFile(in, path, libjpegQuality)  a new file; never replaces one
 //   AreaAverage(in, width, height)             every output pixel the mean of the area under it
 //   TurnUpright(picture)                       turned as its orientation says; false without memory
 //   SizePicture(out, width, height, channels)  pixels for a decoder to fill; false without memory
@@ -24,6 +25,7 @@ bool DecodeHeifFile(const std::string& path, Picture& out);
 bool DecodeWebpFile(const std::string& path, Picture& out);
 bool DecodeTiffFile(const std::string& path, Picture& out);
 bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
+bool EncodeNewJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
 Picture AreaAverage(const Picture& in, int width, int height);
 bool TurnUpright(Picture& picture) noexcept;
 

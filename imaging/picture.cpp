@@ -7,6 +7,7 @@
 #include <libheif/heif.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -118,6 +119,11 @@ bool WritePictureJpeg(const PictureRef& picture, const std::string& path, int qu
   if (quality < 0) quality = 0;
   if (quality > 10) quality = 10;
   return EncodeJpegFile(*picture, path, 10 * quality);
+}
+
+bool WriteNewPictureJpeg(const PictureRef& picture, const std::string& path, int quality) {
+  if (!picture) return false;
+  return EncodeNewJpegFile(*picture, path, 10 * std::min(std::max(quality, 0), 10));
 }
 
 bool LoadPicture(const std::string& path) {

@@ -21,6 +21,8 @@
 //   ScaledPicture(picture, w, h)    ScalePicture's result; the picture itself when it cannot
 //   WritePictureJpeg(picture, path, quality)  JPEG at quality 10 x q, replacing the file whole;
 //                                   the colour profile goes with it, no other metadata
+//   WriteNewPictureJpeg(picture, path, quality)  the same under a name no file has: false, and
+//                                   nothing written, when a file has it
 //
 // The codecs and the scaler on explicit pictures are in imaging/codecs.h, inside imaging/.
 #pragma once
@@ -85,3 +87,4 @@ PictureRef ReadPicture(const std::string& path, int coverHeight);
 bool BrowsersShowFile(const std::string& path);
 PictureRef ScaledPicture(const PictureRef& picture, int width, int height);
 bool WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality);
+bool WriteNewPictureJpeg(const PictureRef& picture, const std::string& path, int quality);

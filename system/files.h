@@ -6,6 +6,7 @@
 //   SplitPath(path, folder, name)       cuts after the last "/" or "\"
 //   RenameNoReplace(from, to)           never replaces a file, also not one named in another case
 //   WriteFileWhole(path, write)         writes beside path, then renames over it when complete
+//   WriteFileNew(path, write)           the same for a name no file has; never replaces one
 //   (both say why they did nothing with a FileFault; None when done)
 //   OpenRegularFile(path)               for reading, a regular file only (never waits on a FIFO)
 //   CopyFileWhole(from, to)             a copy that replaces the target whole
@@ -31,6 +32,7 @@ bool ListFolder(const std::string& folder, const std::string& pattern,
 void SplitPath(const std::string& path, std::string& folder, std::string& name);
 FileFault RenameNoReplace(const std::string& from, const std::string& to);
 FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write);
+FileFault WriteFileNew(const std::string& path, const std::function<bool(FILE*)>& write);
 FILE* OpenRegularFile(const std::string& path);
 bool CopyFileWhole(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);

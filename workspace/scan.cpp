@@ -23,17 +23,27 @@ bool PageCanCarry(const std::string& name) {
   return true;
 }
 
-// A name the scan lists: .jpg, .png or .bmp, not a thumbnail, one the page can carry.
+// A name the scan lists: a picture's extension, not a thumbnail, one the page can carry.
 bool IsPictureName(const std::string& name) {
-  size_t dot = name.rfind('.');
-  std::string ext = dot == std::string::npos ? "" : UpperCase(name.substr(dot + 1));
-  if (ext != "PNG" && ext != "BMP" && ext != "JPG") return false;
+  if (PictureExtension(name).empty()) return false;
   return name[0] != ThumbnailPrefix && PageCanCarry(name);
 }
 
 }  // namespace
 
 std::string ThumbnailName(const std::string& name) { return ThumbnailPrefix + name; }
+
+std::string PictureExtension(const std::string& name) {
+  // What cameras, phones, scanners and the web name their pictures.
+  static const char* const extensions[] = {"JPG",  "JPEG", "JPE",  "JFIF", "PNG", "BMP", "WEBP",
+                                           "AVIF", "HEIC", "HEIF", "HIF",  "TIF", "TIFF"};
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return "";
+  std::string extension = name.substr(dot + 1);
+  for (const char* known : extensions)
+    if (UpperCase(extension) == known) return extension;
+  return "";
+}
 
 void ScanPictureFolder() {
   std::vector<std::string> names;

@@ -5,6 +5,9 @@
 //   ListBackgroundLibrary()    fills the background list from the library folder
 //   SelectBackgroundPicture()  shows the chosen background and marks the colour field "-"
 //   ThumbnailName(name)        the thumbnail's name: the prefix, then the picture's name
+//   PictureExtension(name)     the text after the name's last "." as it stands, when it is the
+//                              extension of a picture the scan lists (any letter case); ""
+//                              otherwise
 #pragma once
 #include <string>
 
@@ -14,3 +17,4 @@ void ScanPictureFolder();
 void ListBackgroundLibrary();
 void SelectBackgroundPicture();
 std::string ThumbnailName(const std::string& name);
+std::string PictureExtension(const std::string& name);

@@ -85,7 +85,7 @@ TEST(RenameNumberTest, PadsToThreeAndCutsLongerNumbersToTheirFirstThree) {
   for (auto [counter, number] : cases) EXPECT_EQ(RenameNumber(counter), number) << counter;
 }
 
-TEST(RenameNumberTest, NewNameIsPrefixNumberDotAndTheLastThreeCharacters) {
+TEST(RenameNumberTest, NewNameIsPrefixNumberDotAndThePictureExtensionOrTheLastThreeCharacters) {
   struct Case {
     const char *prefix, *name;
     int counter;
@@ -95,8 +95,11 @@ TEST(RenameNumberTest, NewNameIsPrefixNumberDotAndTheLastThreeCharacters) {
       {"pic", "boat.jpg", 1, "pic001.jpg"},
       {"pic", "dock.PNG", 2, "pic002.PNG"},  // the extension keeps its case
       {"", "a.bmp", 150, "150.bmp"},
-      {" p ", "x.jpg", 7, " p 007.jpg"},  // the prefix as typed, blanks and all
-      {"pic", "photo.jpeg", 3, "pic003.peg"},
+      {" p ", "x.jpg", 7, " p 007.jpg"},        // the prefix as typed, blanks and all
+      {"pic", "photo.jpeg", 3, "pic003.jpeg"},  // listed again after the rename
+      {"pic", "IMG_4512.HEIC", 6, "pic006.HEIC"},
+      {"pic", "scan.tiff", 7, "pic007.tiff"},
+      {"pic", "page.tiff.txt", 8, "pic008.txt"},
       {"pic", "noextension", 4, "pic004.ion"},
       {"pic", "ab", 5, "pic005.ab"},
       {"pic", "a.jpg", 1000, "pic100.jpg"},

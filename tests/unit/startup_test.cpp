@@ -27,9 +27,12 @@ using Names = std::vector<std::string>;
 TEST_F(StartUpTest, ScanListsPicturesByExtensionInNameOrderWithoutRegardToCase) {
   TempFolder album;
   for (const char* name :
-       {"photo.JPG", "photo.jpg", "photo.Jpg", "photo.jpeg", "photo.gif", "photo.tif", "1999.jpg",
-        "1photo.jpg", "Zebra.png", "apple.BMP", "noextension", "abcdefghijklmnopqrstu.jpg",
-        "b.png.txt", ".dot.jpg", "picture.jp"})
+       {"photo.JPG",  "photo.jpg", "photo.Jpg",  "photo.gif",      "1999.jpg",
+        "1photo.jpg", "Zebra.png", "apple.BMP",  "noextension",    "abcdefghijklmnopqrstu.jpg",
+        "b.png.txt",  ".dot.jpg",  "picture.jp", "IMG_4512.HEIC",  "a.jpeg",
+        "b.JPE",      "c.jfif",    "d.webp",     "e.Avif",         "f.heif",
+        "g.hif",      "h.tif",     "i.TIFF",     "1IMG_4512.HEIC", "j.heics",
+        "k.tiff.bak", "l.svg"})
     WriteBytes(album / name, "x");
   MakeFolder(album / "holiday.jpg");
   MakeFolder(album / "1folder.png");
@@ -37,12 +40,16 @@ TEST_F(StartUpTest, ScanListsPicturesByExtensionInNameOrderWithoutRegardToCase) 
   ScanPictureFolder();
   EXPECT_EQ(
       ListItems(PictureList),
-      (Names{".dot.jpg                 ", "abcdefghijklmnopqrstu.jpg", "apple.BMP                ",
-             "holiday.jpg              ", "photo.JPG                ", "photo.Jpg                ",
-             "photo.jpg                ", "Zebra.png                "}));
+      (Names{".dot.jpg                 ", "a.jpeg                   ", "abcdefghijklmnopqrstu.jpg",
+             "apple.BMP                ", "b.JPE                    ", "c.jfif                   ",
+             "d.webp                   ", "e.Avif                   ", "f.heif                   ",
+             "g.hif                    ", "h.tif                    ", "holiday.jpg              ",
+             "i.TIFF                   ", "IMG_4512.HEIC            ", "photo.JPG                ",
+             "photo.Jpg                ", "photo.jpg                ",
+             "Zebra.png                "}));
   // A 25-character name widens the name column: it reads back whole, with no caption.
-  EXPECT_EQ(EntryAt(PictureList, 1).fileName, "abcdefghijklmnopqrstu.jpg");
-  EXPECT_EQ(EntryAt(PictureList, 1).caption, "");
+  EXPECT_EQ(EntryAt(PictureList, 2).fileName, "abcdefghijklmnopqrstu.jpg");
+  EXPECT_EQ(EntryAt(PictureList, 2).caption, "");
 }
 
 TEST_F(StartUpTest, ScanKeepsLongNamesWholeAndReplacesTheWholeList) {
@@ -329,10 +336,12 @@ TEST(StartUpArgument, OptionsThatEndTheToolAskNothing) {
 
 // The real chooser of start-up: where it opens, the one filter's label, and which names its
 // patterns let through (letters without regard to case).
-TEST(StartUpChooser, OpensAtTheRootWithOneFilterOfFourPatterns) {
+TEST(StartUpChooser, OpensAtTheRootWithOneFilterOfPicturesAndPages) {
   TempFolder album;
   ASSERT_TRUE(MakeJpeg(album / "a.jpg"));
-  for (const char* name : {"b.PNG", "c.bmp", "d.html", "e.txt", "f.jpeg", "g.htm", "h.Jpg"})
+  for (const char* name :
+       {"b.PNG", "c.bmp", "d.html", "e.txt", "f.jpeg", "g.htm", "h.Jpg", "IMG_4512.HEIC", "i.heif",
+        "j.hif", "k.AVIF", "l.webp", "m.tif", "n.Tiff", "o.jpe", "p.JFIF", "q.gif", "r.heic.txt"})
     WriteBytes(album / name, "x");
   AnswerDialogsWith(nullptr);
   ResetWorkspace();
@@ -363,7 +372,7 @@ TEST(StartUpChooser, OpensAtTheRootWithOneFilterOfFourPatterns) {
     dialog->setDirectory(ToQt(album.path()));
     QModelIndex dir = model->index(ToQt(album.path()));
     // The folder is listed in the background; give it time to settle.
-    (void)QTest::qWaitFor([&] { return model->rowCount(dir) >= 5; }, 5000);
+    (void)QTest::qWaitFor([&] { return model->rowCount(dir) >= 15; }, 5000);
     QTest::qWait(100);
     for (int r = 0; r < model->rowCount(dir); r++)
       listed << model->index(r, 0, dir).data().toString();
@@ -379,7 +388,9 @@ TEST(StartUpChooser, OpensAtTheRootWithOneFilterOfFourPatterns) {
   EXPECT_EQ(filters.size(), 1);
   EXPECT_EQ(label, "Html page (*.html)");
   listed.sort();
-  EXPECT_EQ(listed, QStringList({"a.jpg", "b.PNG", "c.bmp", "d.html", "h.Jpg"}));
+  EXPECT_EQ(listed, QStringList({"IMG_4512.HEIC", "a.jpg", "b.PNG", "c.bmp", "d.html", "f.jpeg",
+                                 "h.Jpg", "i.heif", "j.hif", "k.AVIF", "l.webp", "m.tif", "n.Tiff",
+                                 "o.jpe", "p.JFIF"}));
   EXPECT_EQ(Workspace.albumFolder, album.path());
   EXPECT_TRUE(later.messages.empty());
 }
