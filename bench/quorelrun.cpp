@@ -15,6 +15,8 @@
 
 int RunQuorelProcess(const std::string& folder, bool album) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The originals the reduce pass replaces go to a Trash inside the copy, which goes with it.
+  setenv("XDG_DATA_HOME", (folder + "/.trash-of-this-run").c_str(), 1);
   static char name[] = "quorel";
   static char* argv[] = {name, nullptr};
   static int argc = 1;  // the toolkit keeps both for the life of the run
