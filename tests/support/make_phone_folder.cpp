@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
   bool ok = testformats::WriteHeifFile(stored, folder + "IMG_4501.HEIC", false, portrait, 50);
   for (int i = 1; ok && i < count; ++i)
     ok = testformats::WriteHeifFile(testpictures::MakePhoto(width, height, uint32_t(i + 1)),
-                                    folder + "IMG_" + std::to_string(4501 + i) + ".HEIC", false,
-                                    {}, 50);
+                                    folder + "IMG_" + std::to_string(4501 + i) + ".HEIC", false, {},
+                                    50);
   ok = ok && WritePngFile(testpictures::MakePhoto(390, 844, 99), folder + "IMG_4600.PNG");
   if (!ok) std::fprintf(stderr, "make_phone_folder: cannot write into %s\n", folder.c_str());
   return ok ? 0 : 1;
