@@ -21,9 +21,9 @@ namespace {
 
 // The chooser opens where a desktop keeps the user's pictures, listing pictures first.
 std::string AskForStartingFile() {
-  return ChooseFile(
-      "Quorel File select", PicturesFolder(),
-      {{"Pictures (*.jpg *.png *.bmp)", "*.jpg;*.png;*.bmp"}, {"Html page (*.html)", "*.html"}});
+  return ChooseFile("Quorel File select", PicturesFolder(),
+                    {{"Pictures (" + PicturePatterns(" ") + ")", PicturePatterns(";")},
+                     {"Html page (*.html)", "*.html"}});
 }
 
 void SplitStartingFile(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "bench/quorelrun.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "imaging/picture.h"
 #include "page/writer.h"
@@ -15,6 +16,10 @@
 
 int RunQuorelProcess(const std::string& folder, bool album) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The originals Process replaces go to a Trash inside the copy, which goes with it. Only an
+  // absolute path counts as XDG_DATA_HOME.
+  std::string dataHome = std::filesystem::absolute(folder).string() + "/.trash-of-this-run";
+  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
   static char name[] = "quorel";
   static char* argv[] = {name, nullptr};
   static int argc = 1;  // the toolkit keeps both for the life of the run

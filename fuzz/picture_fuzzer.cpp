@@ -1,8 +1,10 @@
-// Loads the input as a picture, found by content like any file of the album (JPEG, PNG or
-// BMP), checks that the reason the reader gives agrees with what it gave, and scales the
-// picture to the thumbnail height as Process does.
+// Loads the input as a picture, found by content like any file of the album (JPEG, PNG, BMP,
+// HEIC, AVIF, WebP or TIFF), checks that the reason the reader gives agrees with what it gave,
+// and scales the picture to the thumbnail height as Process does.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "fuzz/fuzz_support.h"
 #include "imaging/picture.h"
@@ -33,6 +35,40 @@ uint32_t BigEndian(const uint8_t* p, int bytes) {
   return v;
 }
 
+uint32_t LittleEndian(const uint8_t* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// The largest size any HEIF item declares ('ispe' boxes: width and height after a version
+// and flags), and that of a TIFF's first directory.
+uint64_t DeclaredHeifPixels(const uint8_t* data, size_t size) {
+  uint64_t largest = 0;
+  for (size_t i = 0; i + 16 <= size; ++i)
+    if (data[i] == 'i' && data[i + 1] == 's' && data[i + 2] == 'p' && data[i + 3] == 'e')
+      largest =
+          std::max(largest, uint64_t(BigEndian(data + i + 8, 4)) * BigEndian(data + i + 12, 4));
+  return largest;
+}
+
+uint64_t DeclaredTiffPixels(const uint8_t* data, size_t size) {
+  bool little = data[0] == 'I';
+  auto read = [&](size_t at, int bytes) {
+    return little ? LittleEndian(data + at, bytes) : BigEndian(data + at, bytes);
+  };
+  size_t directory = read(4, 4);
+  if (directory + 2 > size) return 0;
+  uint64_t width = 0, height = 0;
+  for (size_t n = read(directory, 2), e = directory + 2; n > 0 && e + 12 <= size; --n, e += 12) {
+    uint32_t tag = read(e, 2), type = read(e + 2, 2);
+    uint32_t value = type == 3 ? read(e + 8, 2) : read(e + 8, 4);
+    if (tag == 256) width = value;
+    if (tag == 257) height = value;
+  }
+  return width * height;
+}
+
 // The size the input declares, found as each reader finds it; 0 when none is seen. While
 // fuzzing, inputs declaring large pictures are left to the hostile-picture tests: decoding
 // megapixels of nothing takes the fuzzer's time without reaching new code.
@@ -47,6 +83,18 @@ uint64_t DeclaredPixels(const uint8_t* data, size_t size) {
     int64_t w = int32_t(little(18)), h = int32_t(little(22));
     return uint64_t(w < 0 ? -w : w) * uint64_t(h < 0 ? -h : h);
   }
+  if (size >= 12 && std::memcmp(data + 4, "ftyp", 4) == 0) return DeclaredHeifPixels(data, size);
+  if (size >= 30 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) {
+    if (std::memcmp(data + 12, "VP8X", 4) == 0)  // the canvas, 24 bits a side less one
+      return uint64_t(LittleEndian(data + 24, 3) + 1) * (LittleEndian(data + 27, 3) + 1);
+    if (std::memcmp(data + 12, "VP8L", 4) == 0) {
+      uint32_t bits = LittleEndian(data + 21, 4);
+      return uint64_t((bits & 0x3FFF) + 1) * ((bits >> 14 & 0x3FFF) + 1);
+    }
+    return uint64_t(LittleEndian(data + 26, 2) & 0x3FFF) * (LittleEndian(data + 28, 2) & 0x3FFF);
+  }
+  if (size >= 8 && ((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M')))
+    return DeclaredTiffPixels(data, size);
   for (size_t i = 2; i + 9 <= size; ++i)  // any JPEG start-of-frame marker
     if (data[i] == 0xFF && data[i + 1] >= 0xC0 && data[i + 1] <= 0xCF && data[i + 1] != 0xC4 &&
         data[i + 1] != 0xC8 && data[i + 1] != 0xCC)

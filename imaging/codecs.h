@@ -18,6 +18,11 @@
 //                                              them
 //   PlaceStoredPixels(upright, orientation, pixels, x, step, y, count)
 //                                              pixels x, x + step, ... of stored row y, the same
+//   DecodeHeifFile(path, out)                  HEIC and AVIF, turned by the file's own rotation;
+//   DecodeWebpFile(path, out), DecodeTiffFile(path, out)  with their orientation read, not
+//                                              yet applied (TurnUpright does); true when `out`
+//                                              holds the picture, damaged or not
+//   EncodeNewJpegFile(in, path, libjpegQuality)  a new file; never replaces one
 //   SizePicture(out, width, height, channels)  pixels for a decoder to fill; false without memory
 #pragma once
 #include <new>
@@ -28,7 +33,11 @@
 PictureFault DecodeJpegFile(const std::string& path, Picture& out, int coverHeight = 0);
 PictureFault DecodePngFile(const std::string& path, Picture& out);
 PictureFault DecodeBitmapFile(const std::string& path, Picture& out);
+bool DecodeHeifFile(const std::string& path, Picture& out);
+bool DecodeWebpFile(const std::string& path, Picture& out);
+bool DecodeTiffFile(const std::string& path, Picture& out);
 bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
+bool EncodeNewJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
 Picture AreaAverage(const Picture& in, int width, int height);
 bool TurnUpright(Picture& picture) noexcept;
 void TurnSizes(Picture& picture, int orientation) noexcept;

@@ -347,3 +347,10 @@ bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuali
   return WriteFileWhole(path, [&](FILE* file) { return WriteJpeg(in, file, libjpegQuality); }) ==
          FileFault::None;
 }
+
+bool EncodeNewJpegFile(const Picture& in, const std::string& path, int libjpegQuality) {
+  if (in.width < 1 || in.height < 1 || (in.channels != 3 && in.channels != 4)) return false;
+  if (in.pixels.size() != size_t(in.width) * in.height * in.channels) return false;
+  return WriteFileNew(path, [&](FILE* file) { return WriteJpeg(in, file, libjpegQuality); }) ==
+         FileFault::None;
+}

@@ -4,8 +4,10 @@
 #include "imaging/codecs.h"
 #include "system/files.h"
 
+#include <libheif/heif.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -63,10 +65,32 @@ bool FileStartsWith(const std::string& head, const char* magic, size_t length) {
   return head.size() >= length && head.compare(0, length, magic, length) == 0;
 }
 
-// The first bytes of a file, enough to tell the formats apart; false when there is no
-// regular file to read.
+bool IsHeifHead(const std::string& head) {
+  return head.size() >= 12 && head.compare(4, 4, "ftyp") == 0;
+}
+
+bool IsWebpHead(const std::string& head) {
+  return FileStartsWith(head, "RIFF", 4) && head.size() >= 12 && head.compare(8, 4, "WEBP") == 0;
+}
+
+// Classic TIFF and BigTIFF, in either byte order.
+bool IsTiffHead(const std::string& head) {
+  return FileStartsWith(head, "II*\0", 4) || FileStartsWith(head, "MM\0*", 4) ||
+         FileStartsWith(head, "II+\0", 4) || FileStartsWith(head, "MM\0+", 4);
+}
+
+// AVIF is the HEIF file a browser shows: it says so among its brands.
+bool IsAvifHead(const std::string& head) {
+  const auto* data = reinterpret_cast<const uint8_t*>(head.data());
+  int length = int(head.size());
+  return IsHeifHead(head) && (head.compare(8, 4, "avif") == 0 || head.compare(8, 4, "avis") == 0 ||
+                              heif_has_compatible_brand(data, length, "avif") == 1);
+}
+
+// The first bytes of a file, enough to tell the formats apart (a HEIF file's brands included);
+// false when there is no regular file to read.
 bool ReadFileHead(const std::string& path, std::string& head) {
-  head.assign(8, '\0');
+  head.assign(64, '\0');
   FILE* f = OpenRegularFile(path);
   if (!f) return false;
   head.resize(std::fread(&head[0], 1, head.size(), f));
@@ -88,7 +112,17 @@ PictureFault DecodeByContent(const std::string& path, const std::string& head, P
   if (head.size() > 2 && FileStartsWith(head, "\xFF\xD8", 2))
     return DecodeJpegFile(path, out, coverHeight);
   if (FileStartsWith(head, "\x89PNG\r\n\x1A\n", 8)) return DecodePngFile(path, out);
-  return PictureFault::NotAPicture;
+  bool (*decode)(const std::string&, Picture&) = nullptr;
+  if (IsHeifHead(head))
+    decode = DecodeHeifFile;
+  else if (IsWebpHead(head))
+    decode = DecodeWebpFile;
+  else if (IsTiffHead(head))
+    decode = DecodeTiffFile;
+  if (!decode || !decode(path, out)) return PictureFault::NotAPicture;
+  // These decoders leave the orientation they read for the picture to be turned by.
+  if (!TurnUpright(out)) return PictureFault::OutOfMemory;
+  return out.damaged ? PictureFault::Damaged : PictureFault::None;
 }
 
 }  // namespace
@@ -107,6 +141,12 @@ PictureRead ReadPicture(const std::string& path, int coverHeight) {
   } catch (const std::bad_alloc&) {
     return {nullptr, PictureFault::OutOfMemory};
   }
+}
+
+bool BrowsersShowFile(const std::string& path) {
+  std::string head;
+  ReadFileHead(path, head);
+  return !IsTiffHead(head) && (!IsHeifHead(head) || IsAvifHead(head));
 }
 
 PictureRef ScaledPicture(const PictureRef& picture, int width, int height) {
@@ -131,6 +171,11 @@ PictureFault WritePictureJpeg(const PictureRef& picture, const std::string& path
   if (quality > 10) quality = 10;
   if (!picture || !EncodeJpegFile(*picture, path, 10 * quality)) return PictureFault::NotWritten;
   return PictureFault::None;
+}
+
+bool WriteNewPictureJpeg(const PictureRef& picture, const std::string& path, int quality) {
+  if (!picture) return false;
+  return EncodeNewJpegFile(*picture, path, 10 * std::min(std::max(quality, 0), 10));
 }
 
 bool LoadPicture(const std::string& path) {

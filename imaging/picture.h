@@ -3,8 +3,8 @@
 // Operations:
 //   StartImageServices()            makes the coders ready, and keeps freed picture memory for
 //                                   the next picture
-//   LoadPicture(path)               reads a BMP, JPEG or PNG file, found by content, and turns
-//                                   it upright as its EXIF orientation says
+//   LoadPicture(path)               reads a BMP, JPEG, PNG, HEIC, AVIF, WebP or TIFF file, found
+//                                   by content, and turns it upright as it is meant to be shown
 //   PictureWidth(), PictureHeight() size of the working picture, 0 when empty
 //   ScalePicture(w, h)              area-averages to exactly w x h, alpha kept; a side below 1
 //                                   or more than MaxPicturePixels in all changes nothing
@@ -20,6 +20,10 @@
 //   WritePictureJpeg(picture, path, quality)  JPEG at quality 10 x q, replacing the file whole;
 //                                   the colour profile goes with it, no other metadata;
 //                                   PictureFault::None when written
+//   BrowsersShowFile(path)          false for a file whose content web browsers cannot show
+//                                   (HEIC and other HEIF that is not AVIF, TIFF); true otherwise
+//   WriteNewPictureJpeg(picture, path, quality)  the same as WritePictureJpeg under a name no
+//                                   file has: false, and nothing written, when a file has it
 //
 //   PictureJob                      one thread's work on one picture: one large picture at a
 //                                   time in memory, whatever the number of threads
@@ -136,3 +140,5 @@ PictureRef PictureHandle();
 PictureRead ReadPicture(const std::string& path, int coverHeight);
 PictureRef ScaledPicture(const PictureRef& picture, int width, int height);
 PictureFault WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality);
+bool BrowsersShowFile(const std::string& path);
+bool WriteNewPictureJpeg(const PictureRef& picture, const std::string& path, int quality);

@@ -2,16 +2,20 @@
 //
 // Every write goes through WritePictureJpeg, which replaces a file only once its new JPEG
 // is complete, and every rename refuses to replace a file; so a failure or a kill at any
-// moment leaves each picture either as it was or wholly rewritten. Names come from the
+// moment leaves each picture either as it was or wholly rewritten. A picture's original goes
+// to the Trash before it is replaced or converted (process/originals.h). Names come from the
 // picture list, which a hand-written page can fill with anything: a name that is not a
 // bare file name is never turned into a path.
 #include "process/process.h"
 
+#include <algorithm>
 #include <climits>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "imaging/picture.h"
+#include "process/originals.h"
 #include "process/workers.h"
 #include "system/files.h"
 #include "system/text.h"
@@ -143,9 +147,90 @@ void RemoveTemporariesOfEarlierRuns(const ProcessSettings& s) {
   RemoveStaleTemporaries(s.albumFolder, names);
 }
 
-std::string SameName(const std::string& name) { return name; }
+// A picture the reduce pass rewrites: at the reduce target, or at its own size when only its
+// format changes; under a new name when its own does not fit JPEG data.
+struct Rewrite {
+  std::string name;
+  std::string newName;  // empty: written over its own file
+};
 
-void ReducePictures(const ProcessSettings& s) { WriteScaledPictures(s, s.reduceTarget, SameName); }
+// Every picture of the list once: all of them for a reduce target, else those in a format web
+// browsers cannot show. The new names are chosen here, in list order, so that two pictures of
+// one base name (a HEIC and a TIFF) never both want the same one.
+std::vector<Rewrite> PlanRewrites(const ProcessSettings& s) {
+  std::vector<std::string> present;
+  ListFolder(s.albumFolder, "*", present);
+  std::set<std::string> taken;
+  for (const std::string& name : present) taken.insert(UpperCase(name));
+  std::vector<Rewrite> rewrites;
+  std::set<std::string> planned;
+  for (const std::string& name : ListedNames()) {
+    if (!IsBareFileName(name) || !planned.insert(name).second) continue;
+    if (s.reduceTarget == 0 && BrowsersShowFile(s.albumFolder + name)) continue;
+    Rewrite r{name, ""};
+    if (!KeepsItsName(name)) {
+      r.newName = ConvertedName(name, taken);
+      taken.insert(UpperCase(r.newName));
+    }
+    rewrites.push_back(r);
+  }
+  return rewrites;
+}
+
+// A picture at its own size, or at the most a JPEG can hold.
+PictureRef PictureAtFullSize(const std::string& folder, const std::string& name) {
+  PictureRef picture = ReadPicture(folder + name, 0).picture;
+  if (!picture) return nullptr;
+  int longest = std::max(picture->width, picture->height);
+  if (longest <= MaxJpegSide) return picture;
+  double ratio = double(MaxJpegSide) / longest;
+  int width = std::max(1, int(picture->width * ratio));
+  int height = std::max(1, int(picture->height * ratio));
+  picture = ScaledPicture(picture, width, height);
+  return picture->width == width && picture->height == height ? picture : nullptr;
+}
+
+// Runs on a worker thread, on nothing but its arguments; `done` tells whether the file was
+// rewritten. A picture decoded from damaged data replaces nothing.
+PictureRef RewritePicture(const ProcessSettings& s, const Rewrite& r, char& done) {
+  PictureJob job;  // first in, last out: its pictures are gone before it ends
+  PictureRef picture = s.reduceTarget ? PictureAtHeight(s.albumFolder, r.name, s.reduceTarget)
+                                      : PictureAtFullSize(s.albumFolder, r.name);
+  if (!picture) return nullptr;
+  std::string path = s.albumFolder + r.name;
+  if (!picture->damaged)
+    done = r.newName.empty() ? ReplacePicture(picture, path)
+                             : ConvertPicture(picture, path, s.albumFolder + r.newName);
+  return ScaledPicture(picture, s.preview.w, s.preview.h);
+}
+
+// Entries of a converted picture carry its new name, their captions kept.
+void FollowConvertedPicture(const std::string& name, const std::string& newName) {
+  std::vector<PictureEntry> entries = ListedEntries(PictureList);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].fileName == name)
+      SetEntry(PictureList, int(i), MakePictureEntry(newName, entries[i].caption));
+  FollowRenamedPicture(name, newName);
+}
+
+void ReduceAndConvertPictures(const ProcessSettings& s) {
+  const std::vector<Rewrite> rewrites = PlanRewrites(s);
+  if (rewrites.empty()) return;
+  int count = int(rewrites.size());
+  std::vector<char> done(rewrites.size(), 0);
+  std::string title = WindowTitle(MainWindow);
+  auto work = [&s, &rewrites, &done](int index) {
+    return RewritePicture(s, rewrites[size_t(index)], done[size_t(index)]);
+  };
+  auto show = [&](int index, const PictureRef& preview) {
+    ShowProgress(title, index + 1, count, preview);
+  };
+  RunInOrder(count, work, show, {});
+  SetWindowTitle(MainWindow, title);
+  for (size_t i = 0; i < rewrites.size(); ++i)
+    if (done[i] && !rewrites[i].newName.empty())
+      FollowConvertedPicture(rewrites[i].name, rewrites[i].newName);
+}
 
 void WriteThumbnails(const ProcessSettings& s) {
   WriteScaledPictures(s, ThumbnailHeight, ThumbnailName);
@@ -167,7 +252,9 @@ std::string RenameNumber(int counter) {
 }
 
 std::string NumberedName(const std::string& prefix, int counter, const std::string& name) {
-  std::string extension = LastCharacters(name, 3);
+  // A picture's extension goes along whole (".jpeg", ".heic"), so that the new name is listed.
+  std::string extension = PictureExtension(name);
+  if (extension.empty()) extension = LastCharacters(name, 3);
   return prefix + RenameNumber(counter) + "." + extension;
 }
 
@@ -190,6 +277,6 @@ void ProcessPictures() {
   const ProcessSettings settings = ReadProcessSettings();
   RemoveTemporariesOfEarlierRuns(settings);
   if (settings.rename) RenamePictures(settings);
-  if (settings.reduceTarget != 0) ReducePictures(settings);
+  ReduceAndConvertPictures(settings);
   if (settings.thumbnails) WriteThumbnails(settings);
 }

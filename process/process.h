@@ -2,7 +2,9 @@
 // pictures of the album folder, in place.
 //
 // Operations:
-//   ProcessPictures()                 the Process button: the passes the controls ask for
+//   ProcessPictures()                 the Process button: the passes the controls ask for, and
+//                                     pictures in formats web browsers cannot show rewritten as
+//                                     JPEG whatever the reduce option
 //   PictureAtHeight(folder, name, target)  a picture of the folder scaled to the target height
 //                                     as the passes scale it; null when it cannot be
 //   ScaledSize(width, height, target) the size PictureAtHeight gives a picture of that size

@@ -8,6 +8,7 @@
 //   WriteFileWhole(path, write)         writes beside path, then renames over it when complete
 //   RemoveStaleTemporaries(folder, names)  the temporaries a killed WriteFileWhole left beside
 //                                       these names of the folder; nothing else
+//   WriteFileNew(path, write)           the same for a name no file has; never replaces one
 //   (both say why they did nothing with a FileFault; None when done)
 //   OpenRegularFile(path)               for reading, a regular file only (never waits on a FIFO)
 //   CopyFileWhole(from, to)             a copy that replaces the target whole
@@ -34,6 +35,7 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name);
 FileFault RenameNoReplace(const std::string& from, const std::string& to);
 FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write);
 void RemoveStaleTemporaries(const std::string& folder, const std::vector<std::string>& names);
+FileFault WriteFileNew(const std::string& path, const std::function<bool(FILE*)>& write);
 FILE* OpenRegularFile(const std::string& path);
 bool CopyFileWhole(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);

@@ -112,3 +112,18 @@ FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*
   SyncFolderOf(path);
   return FileFault::None;
 }
+
+FileFault WriteFileNew(const std::string& path, const std::function<bool(FILE*)>& write) {
+  // A placeholder of its own, written whole, then moved to the name only if no file has it.
+  std::string pattern = TemporaryPattern(path);
+  std::vector<char> placeholder(pattern.begin(), pattern.end());
+  placeholder.push_back('\0');
+  int fd = mkstemp(placeholder.data());
+  if (fd < 0) return FileFault::NotWritten;
+  bool made = fchmod(fd, ModeForNewFile()) == 0;
+  if (close(fd) != 0) made = false;
+  FileFault fault = made ? WriteFileWhole(placeholder.data(), write) : FileFault::NotWritten;
+  if (fault == FileFault::None) fault = RenameNoReplace(placeholder.data(), path);
+  if (fault != FileFault::None) unlink(placeholder.data());
+  return fault;
+}

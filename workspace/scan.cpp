@@ -12,6 +12,10 @@
 
 namespace {
 
+// What cameras, phones, scanners and the web name their pictures.
+const char* const PictureExtensions[] = {"jpg",  "jpeg", "jpe",  "jfif", "png", "bmp", "webp",
+                                         "avif", "heic", "heif", "hif",  "tif", "tiff"};
+
 // A name the album page can carry inside its quoted links, on one line: no line end, no
 // double quote, no other control character (C1 controls of UTF-8 names included). Nor a
 // backslash: browsers read it in a link as "/", and a page read back could not take it for a
@@ -25,17 +29,31 @@ bool PageCanCarry(const std::string& name) {
   return true;
 }
 
-// A name the scan lists: .jpg, .png or .bmp, not a thumbnail, one the page can carry.
+// A name the scan lists: a picture's extension, not a thumbnail, one the page can carry.
 bool IsPictureName(const std::string& name) {
-  size_t dot = name.rfind('.');
-  std::string ext = dot == std::string::npos ? "" : UpperCase(name.substr(dot + 1));
-  if (ext != "PNG" && ext != "BMP" && ext != "JPG") return false;
+  if (PictureExtension(name).empty()) return false;
   return name[0] != ThumbnailPrefix && PageCanCarry(name);
 }
 
 }  // namespace
 
 std::string ThumbnailName(const std::string& name) { return ThumbnailPrefix + name; }
+
+std::string PictureExtension(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return "";
+  std::string extension = name.substr(dot + 1);
+  for (const char* known : PictureExtensions)
+    if (SameIgnoringCase(extension, known)) return extension;
+  return "";
+}
+
+std::string PicturePatterns(const std::string& separator) {
+  std::string patterns;
+  for (const char* known : PictureExtensions)
+    patterns += (patterns.empty() ? "*." : separator + "*.") + std::string(known);
+  return patterns;
+}
 
 void ScanPictureFolder() {
   std::vector<std::string> names;

@@ -5,6 +5,10 @@
 //   ListBackgroundLibrary()    fills the background list from the library folder
 //   SelectBackgroundPicture()  shows the chosen background and marks the colour field "-"
 //   ThumbnailName(name)        the thumbnail's name: the prefix, then the picture's name
+//   PictureExtension(name)     the text after the name's last "." as it stands, when it is the
+//                              extension of a picture the scan lists (any letter case); ""
+//                              otherwise
+//   PicturePatterns(separator)  those extensions as wildcards ("*.jpg"), the separator between
 #pragma once
 #include <string>
 
@@ -14,3 +18,5 @@ void ScanPictureFolder();
 void ListBackgroundLibrary();
 void SelectBackgroundPicture();
 std::string ThumbnailName(const std::string& name);
+std::string PictureExtension(const std::string& name);
+std::string PicturePatterns(const std::string& separator);

@@ -41,7 +41,8 @@ desktop-file-validate "$desktop" || fail "desktop-file-validate refused the menu
 grep -qx 'Exec=quorel %f' "$desktop" || fail "the menu entry does not start 'quorel %f'"
 grep -qx 'Icon=quorel' "$desktop" || fail "the menu entry names another icon"
 grep -x 'Categories=.*' "$desktop" | grep -q '[=;]Graphics;' || fail "not in the Graphics menu"
-for type in image/jpeg image/png image/bmp text/html; do
+for type in image/jpeg image/png image/bmp image/heic image/heif image/avif image/webp \
+  image/tiff text/html; do
   grep -x 'MimeType=.*' "$desktop" | grep -q "[=;]$type;" || fail "no file association for $type"
 done
 

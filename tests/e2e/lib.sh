@@ -15,6 +15,8 @@ need_display() {
   fi
   unset QT_QPA_PLATFORM
   export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+  # The originals Process replaces go to this Trash, not to that of whoever runs the tests.
+  export XDG_DATA_HOME="$(mktemp -d)"
   start_window_manager
 }
 

@@ -11,6 +11,8 @@
 #include "system/text.h"
 #include "tests/support/album.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/formats.h"
+#include "tests/support/pictures.h"
 #include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
@@ -186,6 +188,34 @@ class Utf8PageBrowserTest : public PageBrowserTest {
         "caf\xC3\xA9 (2).jpg"};
   }
 };
+
+// An iPhone's and a scanner's pictures among the web's own: after Process with its start-up
+// options, the page links only pictures the browser shows.
+class PhoneFormatsBrowserTest : public PageBrowserTest {
+ protected:
+  PhoneFormatsBrowserTest() { pictures = {}; }
+};
+
+TEST_F(PhoneFormatsBrowserTest, AfterProcessEveryPictureOfEveryFormatShows) {
+  using namespace testformats;
+  Picture photo = testpictures::MakePhoto(480, 360, 7);
+  Extras portrait;
+  portrait.orientation = 6;
+  ASSERT_TRUE(WriteHeifFile(photo, album / "IMG_4512.HEIC", false, portrait));
+  ASSERT_TRUE(WriteHeifFile(photo, album / "IMG_4513.HEIC", false));
+  ASSERT_TRUE(WriteHeifFile(photo, album / "IMG_4514.avif", true));
+  ASSERT_TRUE(WriteWebpFile(photo, album / "Screenshot.webp"));
+  ASSERT_TRUE(WriteTiffFile({photo}, album / "scan.tiff"));
+  ASSERT_TRUE(MakeJpeg(album / "download.jpeg", 320, 240, 90));
+  ScanPictureFolder();
+  Click(ProcessButton);
+  ASSERT_TRUE(Pump());
+  pictures = EntryNames(PictureList);
+  EXPECT_EQ(pictures, (std::vector<std::string>{"download.jpeg", "IMG_4512.jpg", "IMG_4513.jpg",
+                                                "IMG_4514.avif", "scan.jpg", "Screenshot.webp"}));
+  SetControlText(PageNameField, "phone.html");
+  ExpectEveryPictureShownAndLinked("phone.html");
+}
 
 TEST_F(PageBrowserTest, TheGridShowsEveryThumbnailLinkedToItsPicture) {
   SetControlText(PageNameField, "album.html");

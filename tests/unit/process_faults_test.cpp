@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "imaging/codecs.h"
+#include "process/originals.h"
 #include "process/process.h"
 #include "system/files.h"
 #include "tests/support/album.h"
@@ -30,6 +31,7 @@ namespace {
 
 using namespace testpictures;
 using Files = std::map<std::string, std::string>;
+using Names = std::vector<std::string>;
 
 class ProcessFaultTest : public AlbumTest {
  protected:
@@ -57,16 +59,30 @@ class ProcessFaultTest : public AlbumTest {
     return true;
   }
 
-  // Names in the album folder other than the pictures and their thumbnails.
+  // Names in the album folder other than the pictures, their thumbnails and the Trash of the
+  // album's file system when the album is a file system of its own.
   std::vector<std::string> StrayNames() {
     std::vector<std::string> names, stray;
     ListFolder(album, "*", names);
     for (const std::string& n : names) {
-      if (n == "." || n == ".." || originals.count(n)) continue;
+      if (n == "." || n == ".." || originals.count(n) || n == TopTrash()) continue;
       if (n[0] == ThumbnailPrefix && originals.count(n.substr(1))) continue;
       stray.push_back(n);
     }
     return stray;
+  }
+
+  static std::string TopTrash() { return ".Trash-" + std::to_string(geteuid()); }
+
+  // The original of a rewritten picture is in the Trash, byte for byte.
+  bool TrashHolds(const std::string& name) {
+    for (const std::string& files :
+         {std::string(getenv("XDG_DATA_HOME")) + "/Trash/files/", album + TopTrash() + "/files/"})
+      for (const std::string& kept : FileExists(files) ? FolderNames(files) : Names())
+        if (kept.rfind(name.substr(0, name.size() - 4), 0) == 0 &&
+            ReadBytes(files + kept) == originals[name])
+          return true;
+    return false;
   }
 
   Files originals;
@@ -117,6 +133,11 @@ TEST_F(ProcessFaultTest, APictureMadeReadOnlyIsNotRewritten) {
   ASSERT_EQ(chmod(album.c_str(), 0777), 0);
   ASSERT_EQ(chmod(Path("p10.jpg").c_str(), 0444), 0);
   ASSERT_EQ(chmod(Path("p11.jpg").c_str(), 0666), 0);
+  // The unprivileged user's own Trash.
+  MakeFolder(scratch / "data");
+  ASSERT_EQ(chmod((scratch / "data").c_str(), 0777), 0);
+  std::string dataHome = getenv("XDG_DATA_HOME");
+  setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
   {
     ActAsNobody nobody;
     if (!nobody.Works())
@@ -125,9 +146,11 @@ TEST_F(ProcessFaultTest, APictureMadeReadOnlyIsNotRewritten) {
     PressProcess();
   }
   chmod(album.c_str(), 0755);
+  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
   EXPECT_TRUE(ReadBytes(Path("p10.jpg")) == originals["p10.jpg"])
       << "the read-only picture changed";
   EXPECT_TRUE(ExpectOriginalOrComplete("p11.jpg", 640, 480));
+  EXPECT_EQ(FolderNames(scratch / "data/Trash/files/"), std::vector<std::string>{"p11.jpg"});
   EXPECT_TRUE(StrayNames().empty());
 }
 
@@ -165,7 +188,9 @@ TEST_F(ProcessFaultTest, AFullDiskLeavesEveryPictureWholeAndNoTemporaryFile) {
 
   int rewritten = 0;
   for (const auto& [name, bytes] : originals) {
-    rewritten += ExpectOriginalOrComplete(name, 1023, 767);
+    bool replaced = ExpectOriginalOrComplete(name, 1023, 767);
+    rewritten += replaced;
+    if (replaced) EXPECT_TRUE(TrashHolds(name)) << name;
     std::string thumbnail = ThumbnailName(name);
     if (!FileExists(Path(thumbnail))) continue;
     JpegFacts facts = InspectJpeg(Path(thumbnail), 90);
@@ -217,6 +242,7 @@ TEST_F(ProcessFaultTest, AWriteCutShortLeavesThePictureAsItWas) {
   for (const auto& [name, bytes] : originals) {
     bool flat = name.rfind("flat", 0) == 0;
     EXPECT_EQ(ExpectOriginalOrComplete(name, 1023, 767), flat) << name;
+    EXPECT_EQ(TrashHolds(name), flat) << name;
     JpegFacts thumbnail = InspectJpeg(Path(ThumbnailName(name)), 90);
     EXPECT_TRUE(thumbnail.readable) << name;
     EXPECT_EQ(thumbnail.height, 160) << name;
@@ -224,13 +250,14 @@ TEST_F(ProcessFaultTest, AWriteCutShortLeavesThePictureAsItWas) {
   EXPECT_EQ(StrayNames(), std::vector<std::string>());
 }
 
-// The reduce pass's work on one picture after another, in a child process the test can kill.
+// The reduce pass's work on one picture after another, in a child process the test can kill:
+// each original into the Trash, then the reduced picture over it.
 pid_t StartReduceInChild(const std::vector<std::string>& names) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   for (const std::string& name : names)
     if (PictureRef reduced = PictureAtHeight(Workspace.albumFolder, name, 480))
-      WritePictureJpeg(reduced, Workspace.albumFolder + name, ProcessJpegQuality);
+      ReplacePicture(reduced, Workspace.albumFolder + name);
   _exit(0);
 }
 
@@ -282,7 +309,11 @@ TEST_F(ProcessFaultTest, AKillInTheMiddleOfAReduceLeavesEveryPictureOldOrWhole) 
     bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 
     int rewritten = 0;
-    for (const std::string& name : names) rewritten += ExpectOriginalOrComplete(name, 640, 480);
+    for (const std::string& name : names) {
+      bool replaced = ExpectOriginalOrComplete(name, 640, 480);
+      rewritten += replaced;
+      if (replaced) EXPECT_TRUE(TrashHolds(name)) << name << " is lost";
+    }
     // Nothing can clean up after SIGKILL: the temporary file of the picture being written at
     // that moment stays, under its hidden name beside the picture, never under a picture's.
     std::vector<std::string> stray = StrayNames();

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "imaging/codecs.h"
 #include "system/files.h"
 #include "system/text.h"
 #include "tests/support/album.h"
+#include "tests/support/formats.h"
 #include "tests/support/pictures.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
@@ -85,7 +87,7 @@ TEST(RenameNumberTest, PadsToThreeAndCutsLongerNumbersToTheirFirstThree) {
   for (auto [counter, number] : cases) EXPECT_EQ(RenameNumber(counter), number) << counter;
 }
 
-TEST(RenameNumberTest, NewNameIsPrefixNumberDotAndTheLastThreeCharacters) {
+TEST(RenameNumberTest, NewNameIsPrefixNumberDotAndThePictureExtensionOrTheLastThreeCharacters) {
   struct Case {
     const char *prefix, *name;
     int counter;
@@ -95,8 +97,11 @@ TEST(RenameNumberTest, NewNameIsPrefixNumberDotAndTheLastThreeCharacters) {
       {"pic", "boat.jpg", 1, "pic001.jpg"},
       {"pic", "dock.PNG", 2, "pic002.PNG"},  // the extension keeps its case
       {"", "a.bmp", 150, "150.bmp"},
-      {" p ", "x.jpg", 7, " p 007.jpg"},  // the prefix as typed, blanks and all
-      {"pic", "photo.jpeg", 3, "pic003.peg"},
+      {" p ", "x.jpg", 7, " p 007.jpg"},        // the prefix as typed, blanks and all
+      {"pic", "photo.jpeg", 3, "pic003.jpeg"},  // listed again after the rename
+      {"pic", "IMG_4512.HEIC", 6, "pic006.HEIC"},
+      {"pic", "scan.tiff", 7, "pic007.tiff"},
+      {"pic", "page.tiff.txt", 8, "pic008.txt"},
       {"pic", "noextension", 4, "pic004.ion"},
       {"pic", "ab", 5, "pic005.ab"},
       {"pic", "a.jpg", 1000, "pic100.jpg"},
@@ -498,3 +503,90 @@ TEST_F(ProcessTest, AnEmptyListIsRescannedByARenamePassAndOtherwiseLeftEmpty) {
 }
 
 }  // namespace
+
+// A phone's folder of every format it may hold, through a scan, Process with no adjusting, then
+// with a reduce option, Save and a start on the saved page.
+TEST_F(ProcessTest, APhoneFolderOfEveryFormatEndsInPicturesBrowsersShow) {
+  using namespace testformats;
+  const Picture stored = MakePhoto(640, 480, 20);
+  Extras portrait;
+  portrait.orientation = 6;  // the file's own rotation
+  Extras exifOnly;
+  exifOnly.exifOrientation = 6;
+  Extras tagged;
+  tagged.orientation = 8;
+  ASSERT_TRUE(WriteHeifFile(stored, Path("IMG_4512.HEIC"), false, portrait));
+  ASSERT_TRUE(WriteHeifFile(stored, Path("IMG_4513.heic"), false, exifOnly));
+  ASSERT_TRUE(WriteHeifFile(stored, Path("holiday.jpg"), false));  // HEIC data, JPEG name
+  std::string heic = ReadBytes(Path("IMG_4513.heic"));
+  WriteBytes(Path("IMG_4514.HEIC"), heic.substr(0, heic.size() / 2));  // cut short in transfer
+  ASSERT_TRUE(WriteTiffFile({stored, stored}, Path("scan.tif"), tagged, {16, false}));
+  WritePhotoJpeg("scan.jpg", 320, 240, 21);  // takes the name scan.tif would get
+  ASSERT_TRUE(WriteWebpFile(stored, Path("sticker.webp")));
+  ASSERT_TRUE(WriteHeifFile(stored, Path("photo.avif"), true));
+  WritePhotoJpeg("chat.JPEG", 640, 480, 22);
+  WritePhotoJpeg("download.jfif", 640, 480, 23);
+  Files before = Snapshot();
+  ASSERT_TRUE(StartAlbum(Path("IMG_4512.HEIC")));
+  const std::vector<std::string> scanned = {
+      "chat.JPEG",     "download.jfif", "holiday.jpg", "IMG_4512.HEIC", "IMG_4513.heic",
+      "IMG_4514.HEIC", "photo.avif",    "scan.jpg",    "scan.tif",      "sticker.webp"};
+  ASSERT_EQ(EntryNames(PictureList), scanned);
+  ClickItem(PictureList, 3);
+  ASSERT_TRUE(Pump());
+  TypeText(CaptionEditor, "Harbour at dawn");
+  ClickItem(PictureList, 8);
+  ASSERT_TRUE(Pump());
+  TypeText(CaptionEditor, "Old map");
+
+  // HEIC and TIFF become JPEG at their full upright size; the rest stays as it is.
+  ChooseProcessOptions(false, NoAdjustOption, true);
+  PressProcess();
+  const std::vector<std::string> converted = {
+      "chat.JPEG",     "download.jfif", "holiday.jpg", "IMG_4512.jpg", "IMG_4513.jpg",
+      "IMG_4514.HEIC", "photo.avif",    "scan.jpg",    "scan-2.jpg",   "sticker.webp"};
+  EXPECT_EQ(EntryNames(PictureList), converted);
+  EXPECT_EQ(EntryAt(PictureList, 3).caption, "Harbour at dawn");
+  EXPECT_EQ(ControlText(CaptionEditor), "Old map");
+  EXPECT_EQ(Workspace.shownFileName, "scan-2.jpg");
+  ExpectWrittenJpeg("IMG_4512.jpg", 480, 640);
+  ExpectWrittenJpeg("IMG_4513.jpg", 640, 480);  // an EXIF orientation inside HEIF is no turn
+  ExpectWrittenJpeg("holiday.jpg", 640, 480);
+  ExpectWrittenJpeg("scan-2.jpg", 480, 640);
+  for (const std::string& name :
+       {"chat.JPEG", "download.jfif", "IMG_4514.HEIC", "photo.avif", "scan.jpg", "sticker.webp"})
+    EXPECT_EQ(ReadBytes(Path(name)), before[Rel(name)]) << name;
+  for (const std::string& name : converted)
+    EXPECT_EQ(FileExists(Path(ThumbnailName(name))), name != "IMG_4514.HEIC") << name;
+  for (const std::string& name : {"IMG_4512.HEIC", "IMG_4513.heic", "scan.tif"})
+    EXPECT_FALSE(FileExists(Path(name))) << name;
+  // The originals wait in the Trash.
+  std::string trash = std::string(getenv("XDG_DATA_HOME")) + "/Trash/files/";
+  for (const std::string& name : {"IMG_4512.HEIC", "IMG_4513.heic", "holiday.jpg", "scan.tif"})
+    EXPECT_EQ(ReadBytes(trash + name), before[Rel(name)]) << name;
+
+  // Reduced, WebP and AVIF take JPEG names too; names that fit JPEG data keep theirs.
+  ChooseProcessOptions(false, Reduce480Option, true);
+  PressProcess();
+  const std::vector<std::string> reduced = {
+      "chat.JPEG",     "download.jfif", "holiday.jpg", "IMG_4512.jpg", "IMG_4513.jpg",
+      "IMG_4514.HEIC", "photo.jpg",     "scan.jpg",    "scan-2.jpg",   "sticker.jpg"};
+  EXPECT_EQ(EntryNames(PictureList), reduced);
+  for (const std::string& name : reduced) {
+    if (name == "IMG_4514.HEIC") continue;
+    bool tall = name == "IMG_4512.jpg" || name == "scan-2.jpg";
+    ExpectWrittenJpeg(name, tall ? 360 : 640, 480);
+    EXPECT_TRUE(BrowsersShowFile(Path(name))) << name;
+  }
+  EXPECT_EQ(ReadBytes(trash + "photo.avif"), before[Rel("photo.avif")]);
+  EXPECT_EQ(ReadBytes(trash + "sticker.webp"), before[Rel("sticker.webp")]);
+
+  SetControlText(PageNameField, "album.html");
+  Click(SaveButton);
+  ASSERT_TRUE(Pump());
+  std::vector<PictureEntry> saved = ListedEntries(PictureList);
+  ASSERT_TRUE(RestartTool());
+  ASSERT_TRUE(StartAlbum(Path("album.html")));
+  EXPECT_EQ(ListedEntries(PictureList), saved);
+  EXPECT_EQ(EntryAt(PictureList, 3), MakePictureEntry("IMG_4512.jpg", "Harbour at dawn"));
+}

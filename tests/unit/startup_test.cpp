@@ -27,9 +27,12 @@ using Names = std::vector<std::string>;
 TEST_F(StartUpTest, ScanListsPicturesByExtensionInNameOrderWithoutRegardToCase) {
   TempFolder album;
   for (const char* name :
-       {"photo.JPG", "photo.jpg", "photo.Jpg", "photo.jpeg", "photo.gif", "photo.tif", "1999.jpg",
-        "1photo.jpg", "Zebra.png", "apple.BMP", "noextension", "abcdefghijklmnopqrstu.jpg",
-        "b.png.txt", ".dot.jpg", "picture.jp"})
+       {"photo.JPG",  "photo.jpg", "photo.Jpg",  "photo.gif",      "1999.jpg",
+        "1photo.jpg", "Zebra.png", "apple.BMP",  "noextension",    "abcdefghijklmnopqrstu.jpg",
+        "b.png.txt",  ".dot.jpg",  "picture.jp", "IMG_4512.HEIC",  "a.jpeg",
+        "b.JPE",      "c.jfif",    "d.webp",     "e.Avif",         "f.heif",
+        "g.hif",      "h.tif",     "i.TIFF",     "1IMG_4512.HEIC", "j.heics",
+        "k.tiff.bak", "l.svg"})
     WriteBytes(album / name, "x");
   MakeFolder(album / "holiday.jpg");
   MakeFolder(album / "1folder.png");
@@ -37,12 +40,16 @@ TEST_F(StartUpTest, ScanListsPicturesByExtensionInNameOrderWithoutRegardToCase) 
   ScanPictureFolder();
   EXPECT_EQ(
       ListItems(PictureList),
-      (Names{".dot.jpg                 ", "abcdefghijklmnopqrstu.jpg", "apple.BMP                ",
-             "holiday.jpg              ", "photo.JPG                ", "photo.Jpg                ",
-             "photo.jpg                ", "Zebra.png                "}));
+      (Names{".dot.jpg                 ", "a.jpeg                   ", "abcdefghijklmnopqrstu.jpg",
+             "apple.BMP                ", "b.JPE                    ", "c.jfif                   ",
+             "d.webp                   ", "e.Avif                   ", "f.heif                   ",
+             "g.hif                    ", "h.tif                    ", "holiday.jpg              ",
+             "i.TIFF                   ", "IMG_4512.HEIC            ", "photo.JPG                ",
+             "photo.Jpg                ", "photo.jpg                ",
+             "Zebra.png                "}));
   // A 25-character name widens the name column: it reads back whole, with no caption.
-  EXPECT_EQ(EntryAt(PictureList, 1).fileName, "abcdefghijklmnopqrstu.jpg");
-  EXPECT_EQ(EntryAt(PictureList, 1).caption, "");
+  EXPECT_EQ(EntryAt(PictureList, 2).fileName, "abcdefghijklmnopqrstu.jpg");
+  EXPECT_EQ(EntryAt(PictureList, 2).caption, "");
 }
 
 TEST_F(StartUpTest, ScanKeepsLongNamesWholeAndReplacesTheWholeList) {
@@ -386,7 +393,8 @@ TEST(StartUpChooser, OpensInThePicturesFolderWithThePictureFilterFirst) {
     if (c.makeFolder) MakeFolder(album);
     ASSERT_TRUE(MakeJpeg(home / "a.jpg"));
     if (c.makeFolder) ASSERT_TRUE(MakeJpeg(album + "a.jpg"));
-    for (const char* name : {"b.PNG", "c.bmp", "d.html", "e.txt", "f.jpeg", "g.htm", "h.Jpg"})
+    for (const char* name : {"b.PNG", "c.bmp", "d.html", "e.txt", "f.jpeg", "g.htm", "h.Jpg",
+                             "IMG_4512.HEIC", "k.AVIF", "l.webp", "n.Tiff", "p.JFIF", "q.gif"})
       if (c.makeFolder) WriteBytes(album + name, "x");
     AnswerDialogsWith(nullptr);
     ResetWorkspace();
@@ -425,7 +433,7 @@ TEST(StartUpChooser, OpensInThePicturesFolderWithThePictureFilterFirst) {
         return shown;
       };
       // The folder is listed in the background; give it time to settle.
-      (void)QTest::qWaitFor([&] { return model->rowCount(dir) >= 4; }, 5000);
+      (void)QTest::qWaitFor([&] { return model->rowCount(dir) >= 10; }, 5000);
       QTest::qWait(100);
       listed = names();
       dialog->selectNameFilter(filters.value(1));
@@ -439,12 +447,15 @@ TEST(StartUpChooser, OpensInThePicturesFolderWithThePictureFilterFirst) {
     EXPECT_EQ(RunWithoutArgument(), 0);
     AnswerDialogsWith(nullptr);
     EXPECT_EQ(FromQt(folder), c.makeFolder ? album : home.path());
-    EXPECT_EQ(labels, QStringList({"Pictures (*.jpg *.png *.bmp)", "Html page (*.html)"}));
+    EXPECT_EQ(labels, QStringList({"Pictures (*.jpg *.jpeg *.jpe *.jfif *.png *.bmp *.webp *.avif "
+                                   "*.heic *.heif *.hif *.tif *.tiff)",
+                                   "Html page (*.html)"}));
     if (!c.makeFolder) {
       EXPECT_EQ(later.messages, Names{"Nothing selected - will exit."});
       continue;
     }
-    EXPECT_EQ(listed, QStringList({"a.jpg", "b.PNG", "c.bmp", "h.Jpg"}));
+    EXPECT_EQ(listed, QStringList({"IMG_4512.HEIC", "a.jpg", "b.PNG", "c.bmp", "f.jpeg", "h.Jpg",
+                                   "k.AVIF", "l.webp", "n.Tiff", "p.JFIF"}));
     EXPECT_EQ(pages, QStringList({"d.html"}));
     EXPECT_EQ(Workspace.albumFolder, album);
     EXPECT_TRUE(later.messages.empty());

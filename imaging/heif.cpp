@@ -1,0 +1,129 @@
+// imaging/heif.cpp - HEIF and AVIF reading through libheif, which brings the HEVC and AV1
+// decoders.
+#include <libheif/heif.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "imaging/codecs.h"
+#include "system/files.h"
+
+namespace {
+
+// libheif reads the file through these, so that only a regular file opened as the tool opens
+// every picture is read.
+int64_t HeifPosition(void* file) { return ftello(static_cast<FILE*>(file)); }
+
+int ReadHeif(void* data, size_t size, void* file) {
+  return std::fread(data, 1, size, static_cast<FILE*>(file)) == size ? 0 : -1;
+}
+
+int SeekHeif(int64_t position, void* file) {
+  return fseeko(static_cast<FILE*>(file), off_t(position), SEEK_SET);
+}
+
+heif_reader_grow_status WaitForHeifSize(int64_t size, void* file) {
+  struct stat st {};
+  if (fstat(fileno(static_cast<FILE*>(file)), &st) != 0 || size > st.st_size)
+    return heif_reader_grow_status_size_beyond_eof;
+  return heif_reader_grow_status_size_reached;
+}
+
+const heif_reader FileReader = {1, HeifPosition, ReadHeif, SeekHeif, WaitForHeifSize};
+
+// What decoding costs at most: the decoded planes (three of two bytes a sample beyond 8 bits,
+// an alpha plane besides), the interleaved picture libheif converts them to, and the copy.
+int64_t HeifBytes(const heif_image_handle* handle, int64_t pixels, int channels) {
+  int bits = heif_image_handle_get_luma_bits_per_pixel(handle);
+  int64_t sample = bits > 8 ? 2 : 1;
+  int64_t planes = 3 * sample + (channels == 4 ? sample : 0);
+  return pixels * (planes + 2 * channels);
+}
+
+// The file's own colour profile (ICC), when it has one; an nclx description is not a profile
+// the JPEG writer could carry.
+void ReadHeifProfile(const heif_image_handle* handle, Picture& out) {
+  heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+  if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return;
+  size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+  try {
+    out.colourProfile.resize(size);
+  } catch (const std::bad_alloc&) {
+    out.colourProfile.clear();
+    return;
+  }
+  if (size == 0 || heif_image_handle_get_raw_color_profile(handle, out.colourProfile.data()).code !=
+                       heif_error_Ok)
+    out.colourProfile.clear();
+}
+
+bool CopyHeifPixels(heif_image* image, Picture& out) {
+  int stride = 0;
+  const uint8_t* rows = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+  int width = heif_image_get_width(image, heif_channel_interleaved);
+  int height = heif_image_get_height(image, heif_channel_interleaved);
+  if (!rows || width != out.width || height != out.height) return false;
+  size_t rowBytes = size_t(width) * size_t(out.channels);
+  if (stride < 0 || size_t(stride) < rowBytes) return false;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&out.pixels[size_t(y) * rowBytes], rows + size_t(y) * size_t(stride), rowBytes);
+  return true;
+}
+
+// The primary picture, turned and mirrored as the file says: libheif applies the file's own
+// rotation and mirroring. An EXIF orientation inside the file describes the stored sensor
+// data those already turn, and applying it as well would turn the picture twice.
+bool ReadHeifPicture(heif_context* context, Picture& out) {
+  heif_image_handle* handle = nullptr;
+  if (heif_context_get_primary_image_handle(context, &handle).code != heif_error_Ok) return false;
+  int width = heif_image_handle_get_width(handle);
+  int height = heif_image_handle_get_height(handle);
+  int channels = heif_image_handle_has_alpha_channel(handle) ? 4 : 3;
+  int64_t pixels = int64_t(width) * height;
+  bool loaded = width > 0 && height > 0 && pixels <= MaxPicturePixels &&
+                HeifBytes(handle, pixels, channels) <= MaxPictureBytes &&
+                SizePicture(out, width, height, channels);
+  heif_image* image = nullptr;
+  heif_decoding_options* options = loaded ? heif_decoding_options_alloc() : nullptr;
+  if (options) {
+    options->convert_hdr_to_8bit = 1;
+    heif_error decoded = heif_decode_image(
+        handle, &image, heif_colorspace_RGB,
+        channels == 4 ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options);
+    heif_decoding_options_free(options);
+    loaded = decoded.code == heif_error_Ok && image && CopyHeifPixels(image, out);
+  }
+  if (loaded) {
+    // libheif decodes what it can of damaged data and says so in warnings.
+    heif_error warning{};
+    out.damaged = heif_image_get_decoding_warnings(image, 0, &warning, 1) > 0;
+    out.orientation = 1;
+    ReadHeifProfile(handle, out);
+  }
+  heif_image_release(image);
+  heif_image_handle_release(handle);
+  return loaded;
+}
+
+}  // namespace
+
+bool DecodeHeifFile(const std::string& path, Picture& out) {
+  out = Picture();
+  FILE* file = OpenRegularFile(path);
+  if (!file) return false;
+  heif_context* context = heif_context_alloc();
+  bool loaded = false;
+  if (context) {
+    // Each picture is decoded on a worker of its own already.
+    heif_context_set_max_decoding_threads(context, 0);
+    loaded =
+        heif_context_read_from_reader(context, &FileReader, file, nullptr).code == heif_error_Ok &&
+        ReadHeifPicture(context, out);
+    heif_context_free(context);
+  }
+  std::fclose(file);
+  if (!loaded) out = Picture();
+  return loaded;
+}

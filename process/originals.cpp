@@ -1,0 +1,47 @@
+// process/originals.cpp - replacing and converting pictures with their originals in the Trash.
+#include "process/originals.h"
+
+#include "process/process.h"
+#include "system/files.h"
+#include "system/text.h"
+#include "system/trash.h"
+
+bool ReplacePicture(const PictureRef& picture, const std::string& path) {
+  TrashedFile kept;
+  // A hard link into the Trash, then the rename of the whole new file over the original.
+  if (!KeepInTrash(path, kept)) return false;
+  if (WritePictureJpeg(picture, path, ProcessJpegQuality) == PictureFault::None) return true;
+  TakeBackFromTrash(kept);
+  return false;
+}
+
+bool ConvertPicture(const PictureRef& picture, const std::string& from, const std::string& to) {
+  TrashedFile kept;
+  if (!KeepInTrash(from, kept)) return false;
+  if (!WriteNewPictureJpeg(picture, to, ProcessJpegQuality)) {
+    TakeBackFromTrash(kept);
+    return false;
+  }
+  if (DeleteFile(from)) return true;
+  DeleteFile(to);
+  TakeBackFromTrash(kept);
+  return false;
+}
+
+bool KeepsItsName(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string extension = UpperCase(name.substr(dot + 1));
+  for (const char* kept : {"JPG", "JPEG", "JPE", "JFIF", "PNG", "BMP"})
+    if (extension == kept) return true;
+  return false;
+}
+
+std::string ConvertedName(const std::string& name, const std::set<std::string>& taken) {
+  size_t dot = name.rfind('.');
+  std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+  std::string candidate = base + ".jpg";
+  for (int n = 2; taken.count(UpperCase(candidate)); ++n)
+    candidate = base + "-" + std::to_string(n) + ".jpg";
+  return candidate;
+}

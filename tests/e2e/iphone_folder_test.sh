@@ -1,0 +1,66 @@
+#!/bin/sh
+# An iPhone's folder in the real binary under X: HEIC pictures, one of them a portrait stored
+# sideways with the file's own rotation, and a PNG screenshot. The portrait shows upright in
+# the preview; Process with its start-up options turns every HEIC into a JPEG with its
+# thumbnail, Save writes the page, and headless Chromium shows it. Screenshots of the window
+# and of the page are left in build/screenshots/: iphone-folder.png at the start,
+# iphone-processed.png after Process, iphone-album.png of the saved page.
+QUOREL=$1 SRC=$2 BUILD=$3
+. "$SRC/tests/e2e/lib.sh"
+need_display "$@"
+command -v chromium >/dev/null || fail "chromium is missing (make test installs it)"
+
+enter_scratch_folder
+"$BUILD/make_phone_folder" iphone 6 || fail "no phone folder"
+cp -r "$SRC/samples/Quorel" .                 # the background library
+
+"$QUOREL" iphone/IMG_4501.HEIC >"$work/out.txt" 2>&1 &
+pid=$!
+main=$(wait_window "^Quorel\$") || fail "no main window"
+sleep 1.5
+for w in $(visible_windows "$pid"); do
+  [ "$w" = "$main" ] || fail "a window besides the main window: $(xdotool getwindowname "$w")"
+done
+mkdir -p "$BUILD/screenshots"
+import -frame -window "$main" "$BUILD/screenshots/iphone-folder.png" || fail "no window picture"
+# The preview (150, 375, 200 x 150) shows the portrait upright: red across its top.
+top=$(pixel_at "$main" 250 380)
+is_red "$top" || fail "the top of the preview is $top, not red: the portrait is not upright"
+left=$(pixel_at "$main" 160 500)
+is_red "$left" && fail "the lower left of the preview is red: the portrait lies on its side"
+
+click_at "$main" 230 57                       # the first background: paper.png
+sleep 0.5
+click_at "$main" 80 195                       # Process: HEIC to JPEG, and thumbnails
+for _ in $(seq 1 150); do
+  [ "$(ls iphone/1*.jpg 2>/dev/null | wc -l)" = 6 ] && [ -f iphone/1IMG_4600.PNG ] && break
+  sleep 0.2
+done
+[ "$(ls iphone/1*.jpg 2>/dev/null | wc -l)" = 6 ] || fail "Process made no six JPEG thumbnails"
+ls iphone/*.HEIC >/dev/null 2>&1 && fail "HEIC pictures left: $(ls iphone)"
+[ "$(ls "$XDG_DATA_HOME"/Trash/files/*.HEIC | wc -l)" = 6 ] || fail "the originals are not in the Trash"
+sleep 1
+import -frame -window "$main" "$BUILD/screenshots/iphone-processed.png" || fail "no window picture"
+click_at "$main" 465 520                      # Save
+for _ in $(seq 1 50); do
+  [ -f iphone/IMG_4501.html ] && break
+  sleep 0.2
+done
+[ -f iphone/IMG_4501.html ] || fail "Save wrote no iphone/IMG_4501.html"
+sleep 0.5
+xdotool key Return
+grep -q 'HREF="IMG_4501.jpg"' iphone/IMG_4501.html || grep -q 'href="IMG_4501.jpg"' iphone/IMG_4501.html ||
+  fail "the page does not link IMG_4501.jpg"
+
+timeout 120 chromium --headless --no-sandbox --disable-gpu --no-first-run --hide-scrollbars \
+  --disable-background-networking --disable-component-update --disable-sync \
+  --user-data-dir="$work/profile" --window-size=1000,900 --virtual-time-budget=5000 \
+  --screenshot="$BUILD/screenshots/iphone-album.png" "file://$work/iphone/IMG_4501.html" \
+  >"$work/chromium.txt" 2>&1 || { cat "$work/chromium.txt"; fail "chromium took no picture"; }
+for picture in iphone-folder iphone-album; do
+  colours=$(identify -format '%k' "$BUILD/screenshots/$picture.png") || fail "$picture unreadable"
+  [ "$colours" -gt 100 ] || fail "$picture.png has only $colours colours: an empty picture"
+done
+click_at "$main" 620 520
+wait_exit "$pid" || fail "Abandon did not end the tool"
+echo "1 passed, 0 failed"

@@ -1,0 +1,193 @@
+// The originals Process replaces or converts go to the user's Trash as a file manager puts them
+// there: the file's exact bytes under files/, and an info file saying where it came from and
+// when, in the Trash of the picture's own file system.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "imaging/codecs.h"
+#include "process/process.h"
+#include "system/files.h"
+#include "system/trash.h"
+#include "tests/support/album.h"
+#include "tests/support/formats.h"
+#include "tests/support/pictures.h"
+#include "toolkit/controls.h"
+#include "workspace/scan.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+using testpictures::InspectJpeg;
+using Files = std::map<std::string, std::string>;
+
+class TrashTest : public AlbumTest {
+ protected:
+  void SetUp() override {
+    AlbumTest::SetUp();
+    previousDataHome = getenv("XDG_DATA_HOME");
+    dataHome = scratch / "data";
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
+    AlbumTest::TearDown();
+  }
+
+  void WritePhoto(const std::string& path, int width, int height, uint32_t seed) {
+    ASSERT_TRUE(EncodeJpegFile(testpictures::MakePhoto(width, height, seed), path, 75)) << path;
+    originals[path] = ReadBytes(path);
+  }
+
+  // The info file of an entry, as the specification lays it out.
+  void ExpectInfo(const std::string& trash, const std::string& entry, const std::string& path) {
+    SCOPED_TRACE(entry);
+    std::string info = ReadBytes(trash + "/info/" + entry + ".trashinfo");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(info, m,
+                                 std::regex("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=("
+                                            "\\d{4})-(\\d\\d)-(\\d\\d)T\\d\\d:\\d\\d:\\d\\d\n")))
+        << info;
+    EXPECT_EQ(m[1].str(), path);
+    std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    EXPECT_EQ(std::stoi(m[2].str()), today.tm_year + 1900);
+  }
+
+  std::string previousDataHome;
+  std::string dataHome;
+  Files originals;  // by full path
+};
+
+TEST_F(TrashTest, EveryReplacedOriginalIsInTheTrashWithItsBytesAndWhereItCameFrom) {
+  const std::string accented = "caf\xC3\xA9 #1.jpg";
+  WritePhoto(Path("a.jpg"), 800, 600, 1);
+  WritePhoto(Path(accented), 640, 480, 2);
+  ASSERT_TRUE(
+      testformats::WriteHeifFile(testpictures::MakePhoto(320, 240, 3), Path("IMG_1.HEIC"), false));
+  originals[Path("IMG_1.HEIC")] = ReadBytes(Path("IMG_1.HEIC"));
+  ScanPictureFolder();
+  ChooseProcessOptions(false, Reduce480Option, true);
+
+  PressProcess();
+
+  std::string trash = dataHome + "/Trash";
+  // Thumbnails are the tool's own: they are replaced without the Trash.
+  EXPECT_EQ(FolderNames(trash + "/files/"), (Names{"IMG_1.HEIC", "a.jpg", accented}));
+  EXPECT_EQ(FolderNames(trash + "/info/"),
+            (Names{"IMG_1.HEIC.trashinfo", "a.jpg.trashinfo", accented + ".trashinfo"}));
+  for (const std::string& name : {std::string("a.jpg"), accented, std::string("IMG_1.HEIC")})
+    EXPECT_EQ(ReadBytes(trash + "/files/" + name), originals[Path(name)]) << name;
+  // Absolute paths, every byte outside the unreserved characters escaped.
+  char real[PATH_MAX];
+  ASSERT_TRUE(realpath(album.c_str(), real));
+  std::string folder = std::string(real) + "/";
+  ExpectInfo(trash, "a.jpg", folder + "a.jpg");
+  ExpectInfo(trash, accented, folder + "caf%C3%A9%20%231.jpg");
+  ExpectInfo(trash, "IMG_1.HEIC", folder + "IMG_1.HEIC");
+  EXPECT_EQ(EntryNames(PictureList), (Names{"a.jpg", accented, "IMG_1.jpg"}));
+
+  // Replaced again, the reduced picture joins its original under a name of its own.
+  std::string reduced = ReadBytes(Path("a.jpg"));
+  ChooseProcessOptions(false, Reduce600Option, false);
+  PressProcess();
+  EXPECT_EQ(ReadBytes(trash + "/files/a.2.jpg"), reduced);
+  EXPECT_EQ(ReadBytes(trash + "/files/a.jpg"), originals[Path("a.jpg")]);
+  ExpectInfo(trash, "a.2.jpg", folder + "a.jpg");
+}
+
+TEST_F(TrashTest, WhereNoTrashCanBeWrittenNothingIsReplacedOrConverted) {
+  WritePhoto(Path("a.jpg"), 800, 600, 4);
+  ASSERT_TRUE(testformats::WriteTiffFile({testpictures::MakePhoto(64, 48, 5)}, Path("scan.tif")));
+  // A file where the Trash folder would be: no Trash can be made, whoever runs the test.
+  MakeFolder(dataHome);
+  WriteBytes(dataHome + "/Trash", "not a folder");
+  ScanPictureFolder();
+  Files before = Snapshot();
+  for (int option : {NoAdjustOption, Reduce480Option}) {
+    ChooseProcessOptions(false, option, false);
+    PressProcess();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(EntryNames(PictureList), (Names{"a.jpg", "scan.tif"}));
+  }
+  // The thumbnails are still made.
+  ChooseProcessOptions(false, Reduce480Option, true);
+  PressProcess();
+  EXPECT_NEAR(InspectJpeg(Path("1a.jpg"), 90).height, 160, 1);
+  EXPECT_NEAR(InspectJpeg(Path("1scan.tif"), 90).height, 160, 1);
+  EXPECT_EQ(ReadBytes(Path("a.jpg")), originals[Path("a.jpg")]);
+  EXPECT_TRUE(answers.messages.empty());
+}
+
+// A camera's memory card or a second disk: a file system of its own, mounted for the test
+// where the system allows it.
+TEST_F(TrashTest, APictureOnAnotherFileSystemGoesToTheTrashAtItsTop) {
+  std::string card = scratch / "card";
+  MakeFolder(card);
+  if (mount("tmpfs", card.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here (needs CAP_SYS_ADMIN)";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{card};
+  album = card + "/DCIM/";
+  MakeFolder(album);
+  UseAlbumFolder(album);
+  WritePhoto(Path("P1000.jpg"), 800, 600, 6);
+  ScanPictureFolder();
+  ChooseProcessOptions(false, Reduce480Option, false);
+
+  PressProcess();
+
+  std::string trash = card + "/.Trash-" + std::to_string(geteuid());
+  struct stat st {};
+  ASSERT_EQ(lstat(trash.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(ReadBytes(trash + "/files/P1000.jpg"), originals[Path("P1000.jpg")]);
+  ExpectInfo(trash, "P1000.jpg", "DCIM/P1000.jpg");  // relative to the top of the card
+  EXPECT_FALSE(FileExists(dataHome + "/Trash/files/P1000.jpg"));
+  EXPECT_EQ(InspectJpeg(Path("P1000.jpg"), 90).height, 480);
+}
+
+TEST(TrashNames, AClashingNameGetsANumberBeforeItsExtension) {
+  TempFolder scratch;
+  std::string previous = getenv("XDG_DATA_HOME");
+  setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+  const std::pair<std::string, Names> cases[] = {
+      {"photo.heic", {"photo.heic", "photo.2.heic", "photo.3.heic"}},
+      {"README", {"README", "README.2", "README.3"}},
+  };
+  for (const auto& [name, expected] : cases) {
+    Names kept;
+    for (int i = 0; i < 3; ++i) {
+      WriteBytes(scratch / name, name + std::to_string(i));
+      TrashedFile file;
+      ASSERT_TRUE(KeepInTrash(scratch / name, file));
+      kept.push_back(file.filePath.substr(file.filePath.rfind('/') + 1));
+      EXPECT_EQ(ReadBytes(file.filePath), name + std::to_string(i));
+      DeleteFile(scratch / name);
+    }
+    EXPECT_EQ(kept, expected);
+  }
+  // Taken back, an entry leaves nothing behind.
+  WriteBytes(scratch / "x.jpg", "x");
+  TrashedFile file;
+  ASSERT_TRUE(KeepInTrash(scratch / "x.jpg", file));
+  TakeBackFromTrash(file);
+  EXPECT_FALSE(FileExists(file.filePath));
+  EXPECT_FALSE(FileExists(file.infoPath));
+  EXPECT_EQ(ReadBytes(scratch / "x.jpg"), "x");
+  setenv("XDG_DATA_HOME", previous.c_str(), 1);
+}
+
+}  // namespace
