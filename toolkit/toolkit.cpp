@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
@@ -730,6 +731,25 @@ void RepaintWindows() {
                                              : QEventLoop::ExcludeUserInputEvents);
 }
 
+bool WindowIsExposed(int window) {
+  ToolWindow* w = WindowOf(window);
+  return w && w->windowHandle() && w->windowHandle()->isExposed();
+}
+
+// The display maps a window some round trips after it is shown; waiting for that here lets
+// the user see the window before a long piece of work begins, rather than after it.
+void ShowWindowNow(int window) {
+  ToolWindow* w = WindowOf(window);
+  if (!w) return;
+  constexpr int Tries = 50;  // about a quarter of a second, for a display that never answers
+  for (int i = 0; i < Tries && !WindowIsExposed(window); ++i) {
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!WindowIsExposed(window)) QThread::msleep(5);
+  }
+  w->repaint();
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 // ---- making controls
 
 void MakeFrame(int window, int control, Box box, const std::string& caption) {
@@ -1179,7 +1199,7 @@ std::string ItemText(int control, int index) {
 
 // ---- picture views
 
-void ShowPicture(int control, const PictureRef& picture) {
+void ShowPicture(int control, const PictureRef& picture, double pixelRatio) {
   ControlRecord* r = Find(control);
   if (!r || r->kind != PictureView) return;
   auto* v = static_cast<QLabel*>(r->widget.data());
@@ -1187,10 +1207,20 @@ void ShowPicture(int control, const PictureRef& picture) {
   if (!picture || picture->width <= 0 || picture->height <= 0) {
     v->clear();
   } else {
-    v->setPixmap(QPixmap::fromImage(ImageOf(*picture)));
-    v->resize(picture->width + 4, picture->height + 4);
+    if (!(pixelRatio >= 1)) pixelRatio = 1;
+    QPixmap pixmap = QPixmap::fromImage(ImageOf(*picture));
+    // Made for a high-density screen, the pixels are drawn one to one, not stretched.
+    pixmap.setDevicePixelRatio(pixelRatio);
+    v->setPixmap(pixmap);
+    v->resize(int(std::ceil(picture->width / pixelRatio)) + 4,
+              int(std::ceil(picture->height / pixelRatio)) + 4);
   }
   v->repaint();  // a long Process run shows every picture as it is written
+}
+
+double ControlPixelRatio(int control) {
+  ControlRecord* r = Find(control);
+  return r && r->widget ? r->widget->devicePixelRatioF() : 1;
 }
 
 PictureRef ShownPicture(int control) {
