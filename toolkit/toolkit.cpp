@@ -65,6 +65,7 @@ struct ControlRecord {
   Kind kind = Frame;
   int backColour = -1;
   PictureRef picture;
+  Box made{0, 0, 0, 0};  // the box it was made with
   // Text set that is not UTF-8 is shown as Latin-1; while it stands unedited, reading it
   // gives back the bytes that were set, so a file name keeps naming its file.
   std::string foreignBytes;
@@ -471,6 +472,7 @@ W* Place(int window, int control, Box box, Kind kind) {
   r.widget = widget;
   r.window = window;
   r.kind = kind;
+  r.made = box;
   controls[control] = r;
   return widget;
 }
@@ -836,6 +838,9 @@ void MakeListView(int window, int control, Box box) {
 Box ControlBox(int control) {
   ControlRecord* r = Find(control);
   if (!r) return {0, 0, 0, 0};
+  // A picture view grows by its frame around the picture it shows; its box stays the one
+  // pictures are made for.
+  if (r->kind == PictureView) return r->made;
   QRect g = r->widget->geometry();
   return {g.x(), g.y(), g.width(), g.height()};
 }

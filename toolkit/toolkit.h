@@ -109,7 +109,8 @@ void SetControlFont(int control, int font);
 void EnableControl(int control, bool enable);
 bool ControlIsEnabled(int control);
 bool ControlExists(int control);
-Box ControlBox(int control);  // where the control stands in its window; all 0 when there is none
+Box ControlBox(int control);  // where the control stands in its window; all 0 when there is none;
+                              // a picture view: the box it was made with, frame left out
 // A control that shows a value (a font button, a folder label) keeps its caption as its
 // accessible description; a control with a back colour describes it in red, green and blue.
 void NameControl(int control, const std::string& name);

@@ -69,12 +69,17 @@ bool IdentifyFile(const std::string& path, int width, int height, PreviewKey& ke
   return true;
 }
 
-// Under the lock. Found, it becomes the most recently used.
+// Under the lock. Found, it becomes the most recently used. Every show gets a picture of its
+// own, as when the file is read again: a copy of a preview costs microseconds.
 PictureRef FindKept(PreviewState& s, const PreviewKey& key) {
   for (auto it = s.kept.begin(); it != s.kept.end(); ++it)
     if (it->key == key) {
       s.kept.splice(s.kept.begin(), s.kept, it);
-      return it->picture;
+      try {
+        return std::make_shared<const Picture>(*it->picture);
+      } catch (const std::bad_alloc&) {
+        return it->picture;
+      }
     }
   return nullptr;
 }
