@@ -75,6 +75,9 @@ void ShowFirstEntry() {
   }
   Workspace.selectionIndex = 0;
   SetControlState(PictureList, 0);
+  // The window is on the screen, its list filled, before the first picture is read, which
+  // for a large photograph takes a while.
+  ShowWindowNow(MainWindow);
   ShowSelectedEntry();
 }
 

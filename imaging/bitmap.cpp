@@ -4,8 +4,11 @@
 #include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "imaging/codecs.h"
 #include "system/files.h"
@@ -88,13 +91,73 @@ PictureFault ReadBitmap(QFile& file, Picture& out) {
   return PictureFault::None;
 }
 
+uint32_t LittleEndianAt(const uint8_t* bytes, int length) {
+  uint32_t value = 0;
+  for (int i = length - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// The plain kinds cameras and editors write: 24 or 32 bits a pixel, no palette, no bit
+// fields, no run-length coding. Those are averaged row by row straight from the file, the
+// whole picture never held; NotAPicture leaves every other kind to Qt.
+PictureFault AverageBitmapRows(FILE* file, Fit fit, Picture& out) {
+  uint8_t head[54];
+  if (std::fread(head, 1, sizeof head, file) != sizeof head) return PictureFault::NotAPicture;
+  uint32_t offset = LittleEndianAt(head + 10, 4), headerSize = LittleEndianAt(head + 14, 4);
+  int64_t width = int32_t(LittleEndianAt(head + 18, 4));
+  int64_t height = int32_t(LittleEndianAt(head + 22, 4));
+  int bits = int(LittleEndianAt(head + 28, 2));
+  if (headerSize < 40 || LittleEndianAt(head + 30, 4) != 0 || (bits != 24 && bits != 32))
+    return PictureFault::NotAPicture;
+  bool topDown = height < 0;
+  height = std::abs(height);
+  if (width < 1 || height < 1 || width * height > MaxPicturePixels)
+    return PictureFault::NotAPicture;
+  size_t rowBytes = size_t((width * bits + 31) / 32 * 4);
+  if (std::fseek(file, 0, SEEK_END) != 0 || std::ftell(file) < long(offset + rowBytes * height) ||
+      std::fseek(file, long(offset), SEEK_SET) != 0)
+    return PictureFault::NotAPicture;
+  RowAverage average;
+  std::vector<uint8_t> row, packed;
+  try {
+    row.resize(rowBytes);
+    if (bits == 32) packed.resize(size_t(width) * 3);
+  } catch (const std::bad_alloc&) {
+    return PictureFault::OutOfMemory;
+  }
+  if (!StartRowAverage(average, int(width), int(height), 3, fit.width, fit.height))
+    return PictureFault::OutOfMemory;
+  for (int64_t y = 0; y < height; ++y) {
+    if (std::fread(row.data(), 1, rowBytes, file) != rowBytes) return PictureFault::NotAPicture;
+    if (bits == 32)
+      for (int64_t x = 0; x < width; ++x)
+        std::memcpy(&packed[size_t(x) * 3], &row[size_t(x) * 4], 3);
+    AddAverageRow(average, bits == 32 ? packed.data() : row.data());
+  }
+  // Averaged as stored, blue first and, unless top-down, from the bottom row up.
+  out = std::move(average.out);
+  for (size_t i = 0; i + 2 < out.pixels.size(); i += 3) std::swap(out.pixels[i], out.pixels[i + 2]);
+  out.orientation = topDown ? 1 : 4;
+  return TurnUpright(out) ? PictureFault::None : PictureFault::OutOfMemory;
+}
+
 }  // namespace
 
 // A bitmap has no orientation to turn it by.
-PictureFault DecodeBitmapFile(const std::string& path, Picture& out) {
+PictureFault DecodeBitmapFile(const std::string& path, Picture& out, Fit fit) {
   out = Picture();
   FILE* handle = OpenRegularFile(path);  // any bytes in the path, unlike QString
   if (!handle) return PictureFault::NotFound;
+  if (fit.width > 0 && fit.height > 0) {
+    PictureFault fault = AverageBitmapRows(handle, fit, out);
+    if (fault != PictureFault::NotAPicture) {
+      std::fclose(handle);
+      if (fault != PictureFault::None) out = Picture();
+      return fault;
+    }
+    out = Picture();
+    std::rewind(handle);
+  }
   QFile file;
   if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     std::fclose(handle);

@@ -5,11 +5,23 @@
 //   DecodeJpegFile(path, out), DecodePngFile(path, out), DecodeBitmapFile(path, out)
 //                                              the picture upright as its EXIF orientation says;
 //                                              None or Damaged when `out` holds it, else empty
-//   DecodeJpegFile(path, out, coverHeight)     at the smallest scale of 1/8, 1/4 and 1/2 that
+//   DecodeJpegFile(path, out, coverHeight, coverWidth)
+//                                              at the smallest scale of 1/8, 1/4 and 1/2 that
 //                                              leaves the upright picture 3 x coverHeight high
+//                                              and 3 x coverWidth wide
+//   DecodePngFile(path, out, fit), DecodeBitmapFile(path, out, fit)
+//                                              with a fit, rows that come in order are averaged
+//                                              as they are read, the whole picture never held:
+//                                              `out` is then the upright picture at the fit's
+//                                              size, or a small one near it when a late EXIF
+//                                              block turns it sideways
 //   EncodeJpegFile(in, path, libjpegQuality)   replaces the file whole
 //   AreaAverage(in, width, height)             every output pixel the mean of the area under it,
 //                                              of the full picture when `in` is reduced
+//   StartRowAverage(a, width, height, channels, outWidth, outHeight), AddAverageRow(a, row)
+//                                              the same average taken row by row as a decoder
+//                                              delivers them; once every row is in, a.out holds
+//                                              exactly what AreaAverage makes of the whole
 //   TurnUpright(picture)                       turned in place as its orientation says; false
 //                                              without memory
 //   TurnSizes(picture, orientation)            sizes and blocks turned, the pixels left alone
@@ -25,20 +37,51 @@
 //   EncodeNewJpegFile(in, path, libjpegQuality)  a new file; never replaces one
 //   SizePicture(out, width, height, channels)  pixels for a decoder to fill; false without memory
 #pragma once
+#include <cstdint>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "imaging/picture.h"
 
-PictureFault DecodeJpegFile(const std::string& path, Picture& out, int coverHeight = 0);
-PictureFault DecodePngFile(const std::string& path, Picture& out);
-PictureFault DecodeBitmapFile(const std::string& path, Picture& out);
+// The size, upright, a reader averages the rows to as they come; 0 x 0 reads the picture whole.
+struct Fit {
+  int width = 0, height = 0;
+};
+
+PictureFault DecodeJpegFile(const std::string& path, Picture& out, int coverHeight = 0,
+                            int coverWidth = 0);
+PictureFault DecodePngFile(const std::string& path, Picture& out, Fit fit = {});
+PictureFault DecodeBitmapFile(const std::string& path, Picture& out, Fit fit = {});
 bool DecodeHeifFile(const std::string& path, Picture& out);
 bool DecodeWebpFile(const std::string& path, Picture& out);
 bool DecodeTiffFile(const std::string& path, Picture& out);
 bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
 bool EncodeNewJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
 Picture AreaAverage(const Picture& in, int width, int height);
+
+// Which source pixels make up each output pixel along one axis, and with what weights.
+// Output i takes sources first[i], first[i] + 1, ... with weights weight[begin[i]] up to
+// weight[begin[i + 1] - 1].
+struct Coverage {
+  std::vector<int> first;
+  std::vector<int> begin;
+  std::vector<uint32_t> weight;
+};
+
+// An area average taken as the rows of the source arrive, top to bottom.
+struct RowAverage {
+  Picture out;
+  int sourceWidth = 0, sourceHeight = 0, channels = 3;
+  int rowsIn = 0;
+  int lowest = 0;  // the first output row still taking source rows
+  Coverage across, down;
+  std::vector<uint32_t> acrossRow;  // the row coming in, averaged across
+  std::vector<uint64_t> totals;     // every output pixel's weighted sum so far
+};
+bool StartRowAverage(RowAverage& a, int width, int height, int channels, int outWidth,
+                     int outHeight);
+void AddAverageRow(RowAverage& a, const uint8_t* row) noexcept;
 bool TurnUpright(Picture& picture) noexcept;
 void TurnSizes(Picture& picture, int orientation) noexcept;
 void PlaceStoredRows(Picture& upright, int orientation, const uint8_t* const* rows, int first,

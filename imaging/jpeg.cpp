@@ -200,11 +200,15 @@ int ReadJpegMetadata(jpeg_decompress_struct& cinfo, Picture& out) {
 // reads whole.
 constexpr int64_t CoverRows = 3;
 
-void ChooseJpegScale(jpeg_decompress_struct& cinfo, int orientation, int coverHeight) {
+void ChooseJpegScale(jpeg_decompress_struct& cinfo, int orientation, int coverHeight,
+                     int coverWidth) {
   if (coverHeight <= 0) return;
-  int64_t rows = StoredSideways(orientation) ? cinfo.image_width : cinfo.image_height;
+  bool sideways = StoredSideways(orientation);
+  int64_t rows = sideways ? cinfo.image_width : cinfo.image_height;
+  int64_t columns = sideways ? cinfo.image_height : cinfo.image_width;
   for (int denominator = 8; denominator >= 2; denominator /= 2) {
     if ((rows + denominator - 1) / denominator < CoverRows * int64_t(coverHeight)) continue;
+    if ((columns + denominator - 1) / denominator < CoverRows * int64_t(coverWidth)) continue;
     cinfo.scale_num = 1;
     cinfo.scale_denom = unsigned(denominator);
     return;
@@ -226,13 +230,14 @@ void ReadJpegRow(jpeg_decompress_struct& cinfo, JSAMPARRAY line, uint8_t* target
 
 // The picture upright, sized and placed as it is to be shown. Any failure leaves through the
 // error manager's jump.
-PictureFault ReadJpeg(jpeg_decompress_struct& cinfo, Picture& out, int coverHeight) {
+PictureFault ReadJpeg(jpeg_decompress_struct& cinfo, Picture& out, int coverHeight,
+                      int coverWidth) {
   j_common_ptr common = reinterpret_cast<j_common_ptr>(&cinfo);
   jpeg_read_header(&cinfo, TRUE);
   BoundJpegMemory(cinfo);
   int orientation = ReadJpegMetadata(cinfo, out);
   cinfo.out_color_space = ChooseOutputSpace(cinfo.jpeg_color_space);
-  ChooseJpegScale(cinfo, orientation, coverHeight);
+  ChooseJpegScale(cinfo, orientation, coverHeight, coverWidth);
   jpeg_start_decompress(&cinfo);
   int width = int(cinfo.output_width);
   if (!SizePicture(out, width, int(cinfo.output_height), 3))
@@ -264,7 +269,8 @@ PictureFault ReadJpeg(jpeg_decompress_struct& cinfo, Picture& out, int coverHeig
 
 }  // namespace
 
-PictureFault DecodeJpegFile(const std::string& path, Picture& out, int coverHeight) {
+PictureFault DecodeJpegFile(const std::string& path, Picture& out, int coverHeight,
+                            int coverWidth) {
   out = Picture();
   FILE* file = OpenRegularFile(path);
   if (!file) return PictureFault::NotFound;
@@ -284,7 +290,7 @@ PictureFault DecodeJpegFile(const std::string& path, Picture& out, int coverHeig
   jpeg_stdio_src(&cinfo, file);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
-  PictureFault fault = ReadJpeg(cinfo, out, coverHeight);
+  PictureFault fault = ReadJpeg(cinfo, out, coverHeight, coverWidth);
   jpeg_destroy_decompress(&cinfo);
   std::fclose(file);
   return fault;

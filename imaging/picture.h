@@ -16,6 +16,11 @@
 //                                   damaged; with coverHeight above 0 a JPEG may be decoded at
 //                                   1/2, 1/4 or 1/8 scale, still at least 3 x coverHeight high,
 //                                   its full size kept in fullWidth and fullHeight
+//   ReadPreview(path, w, h)         the picture as a view shows it, exactly w x h, as
+//                                   ScaledPicture makes it of ReadPicture's whole picture; read
+//                                   at the smallest scale that keeps it so (a JPEG decoded
+//                                   reduced, a PNG or bitmap averaged row by row as it is read)
+//                                   so that no full-size picture is ever held
 //   ScaledPicture(picture, w, h)    ScalePicture's result; the picture itself when it cannot
 //   WritePictureJpeg(picture, path, quality)  JPEG at quality 10 x q, replacing the file whole;
 //                                   the colour profile goes with it, no other metadata;
@@ -138,6 +143,7 @@ void ScalePicture(int width, int height);
 PictureRef PictureHandle();
 
 PictureRead ReadPicture(const std::string& path, int coverHeight);
+PictureRead ReadPreview(const std::string& path, int width, int height);
 PictureRef ScaledPicture(const PictureRef& picture, int width, int height);
 PictureFault WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality);
 bool BrowsersShowFile(const std::string& path);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <png.h>
@@ -64,6 +65,9 @@ struct PngFeed {
   std::vector<uint8_t> strip;
   std::vector<const uint8_t*> stripRows;
   int stripFirst = 0, stripCount = 0;
+  Fit fit;                 // averaged to this size as the rows come, when they come in order
+  bool averaging = false;  // rows go into `average`, the picture is never held whole
+  RowAverage average;
 };
 
 // Where the seven passes of an interlaced picture put their pixels.
@@ -101,6 +105,18 @@ void TakePngHeader(png_structp png, png_infop info) {
   int channels = png_get_channels(png, info);
   if ((channels != 3 && channels != 4) || png_get_rowbytes(png, info) != size_t(width) * channels)
     png_error(png, "unexpected row layout");
+  if (feed.fit.width > 0 && feed.fit.height > 0 && !feed.interlaced) {
+    // Averaged as stored, then turned: the same pixels as turning first. The orientation is
+    // known here only from an eXIf chunk before the pixels.
+    bool sideways = StoredSideways(feed.orientation);
+    int w = sideways ? feed.fit.height : feed.fit.width;
+    int h = sideways ? feed.fit.width : feed.fit.height;
+    if (!StartRowAverage(feed.average, int(width), int(height), channels, w, h))
+      FailPng(png, PictureFault::OutOfMemory);
+    feed.averaging = true;
+    feed.rowsLeft = height;
+    return;
+  }
   if (int64_t(width) * height * channels > MaxPictureBytes) FailPng(png, PictureFault::TooLarge);
   if (!SizePicture(*feed.out, int(width), int(height), channels))
     FailPng(png, PictureFault::OutOfMemory);
@@ -140,6 +156,11 @@ void TakePngRow(png_structp png, png_bytep row, png_uint_32 rowInPass, int pass)
   PngFeed& feed = FeedOf(png);
   Picture& out = *feed.out;
   if (!row || feed.rowsLeft <= 0 || pass < 0 || pass > 6) return;
+  if (feed.averaging) {
+    AddAverageRow(feed.average, row);
+    --feed.rowsLeft;
+    return;
+  }
   bool sideways = StoredSideways(feed.placedAs);
   int storedWidth = sideways ? out.height : out.width;
   int storedHeight = sideways ? out.width : out.height;
@@ -172,7 +193,7 @@ int TakePngChunk(png_structp png, png_unknown_chunkp chunk) {
 
 void TakePngEnd(png_structp png, png_infop) { FeedOf(png).ended = true; }
 
-PictureFault ReadPng(FILE* file, Picture& out) {
+PictureFault ReadPng(FILE* file, Picture& out, Fit fit) {
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, LeavePngOnError, IgnorePngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -182,6 +203,7 @@ PictureFault ReadPng(FILE* file, Picture& out) {
   }
   PngFeed feed;
   feed.out = &out;
+  feed.fit = fit;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     return feed.fault;
@@ -199,7 +221,11 @@ PictureFault ReadPng(FILE* file, Picture& out) {
   // A file that ends before its last row is cut short; one that ends after it lacks only the
   // chunks that follow the pixels.
   PictureFault fault = feed.rowsLeft == 0 ? PictureFault::None : PictureFault::NotAPicture;
-  if (fault == PictureFault::None) {
+  if (fault == PictureFault::None && feed.averaging) {
+    out = std::move(feed.average.out);
+    out.orientation = feed.orientation;
+    if (!TurnUpright(out)) fault = PictureFault::OutOfMemory;
+  } else if (fault == PictureFault::None) {
     ReadPngProfile(png, info, out);
     out.orientation = feed.placedAs == 1 ? feed.orientation : 1;
     if (!TurnUpright(out)) fault = PictureFault::OutOfMemory;
@@ -210,11 +236,11 @@ PictureFault ReadPng(FILE* file, Picture& out) {
 
 }  // namespace
 
-PictureFault DecodePngFile(const std::string& path, Picture& out) {
+PictureFault DecodePngFile(const std::string& path, Picture& out, Fit fit) {
   out = Picture();
   FILE* file = OpenRegularFile(path);
   if (!file) return PictureFault::NotFound;
-  PictureFault fault = ReadPng(file, out);
+  PictureFault fault = ReadPng(file, out, fit);
   std::fclose(file);
   if (fault != PictureFault::None) out = Picture();
   return fault;

@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
@@ -64,6 +65,7 @@ struct ControlRecord {
   Kind kind = Frame;
   int backColour = -1;
   PictureRef picture;
+  Box made{0, 0, 0, 0};  // the box it was made with
   // Text set that is not UTF-8 is shown as Latin-1; while it stands unedited, reading it
   // gives back the bytes that were set, so a file name keeps naming its file.
   std::string foreignBytes;
@@ -470,6 +472,7 @@ W* Place(int window, int control, Box box, Kind kind) {
   r.widget = widget;
   r.window = window;
   r.kind = kind;
+  r.made = box;
   controls[control] = r;
   return widget;
 }
@@ -730,6 +733,25 @@ void RepaintWindows() {
                                              : QEventLoop::ExcludeUserInputEvents);
 }
 
+bool WindowIsExposed(int window) {
+  ToolWindow* w = WindowOf(window);
+  return w && w->windowHandle() && w->windowHandle()->isExposed();
+}
+
+// The display maps a window some round trips after it is shown; waiting for that here lets
+// the user see the window before a long piece of work begins, rather than after it.
+void ShowWindowNow(int window) {
+  ToolWindow* w = WindowOf(window);
+  if (!w) return;
+  constexpr int Tries = 50;  // about a quarter of a second, for a display that never answers
+  for (int i = 0; i < Tries && !WindowIsExposed(window); ++i) {
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!WindowIsExposed(window)) QThread::msleep(5);
+  }
+  w->repaint();
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 // ---- making controls
 
 void MakeFrame(int window, int control, Box box, const std::string& caption) {
@@ -816,6 +838,9 @@ void MakeListView(int window, int control, Box box) {
 Box ControlBox(int control) {
   ControlRecord* r = Find(control);
   if (!r) return {0, 0, 0, 0};
+  // A picture view grows by its frame around the picture it shows; its box stays the one
+  // pictures are made for.
+  if (r->kind == PictureView) return r->made;
   QRect g = r->widget->geometry();
   return {g.x(), g.y(), g.width(), g.height()};
 }
@@ -1179,7 +1204,7 @@ std::string ItemText(int control, int index) {
 
 // ---- picture views
 
-void ShowPicture(int control, const PictureRef& picture) {
+void ShowPicture(int control, const PictureRef& picture, double pixelRatio) {
   ControlRecord* r = Find(control);
   if (!r || r->kind != PictureView) return;
   auto* v = static_cast<QLabel*>(r->widget.data());
@@ -1187,10 +1212,20 @@ void ShowPicture(int control, const PictureRef& picture) {
   if (!picture || picture->width <= 0 || picture->height <= 0) {
     v->clear();
   } else {
-    v->setPixmap(QPixmap::fromImage(ImageOf(*picture)));
-    v->resize(picture->width + 4, picture->height + 4);
+    if (!(pixelRatio >= 1)) pixelRatio = 1;
+    QPixmap pixmap = QPixmap::fromImage(ImageOf(*picture));
+    // Made for a high-density screen, the pixels are drawn one to one, not stretched.
+    pixmap.setDevicePixelRatio(pixelRatio);
+    v->setPixmap(pixmap);
+    v->resize(int(std::ceil(picture->width / pixelRatio)) + 4,
+              int(std::ceil(picture->height / pixelRatio)) + 4);
   }
   v->repaint();  // a long Process run shows every picture as it is written
+}
+
+double ControlPixelRatio(int control) {
+  ControlRecord* r = Find(control);
+  return r && r->widget ? r->widget->devicePixelRatioF() : 1;
 }
 
 PictureRef ShownPicture(int control) {

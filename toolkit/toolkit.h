@@ -20,7 +20,13 @@
 //   ControlState/SetControlState, ControlText/SetControlText, BackColour/SetBackColour
 //   AddItem, SetItem, RemoveItem, ClearItems, CountItems, ItemText, ItemFields (list views:
 //                                each item shows its text and carries fields of its own)
-//   ShowPicture, ShownPicture (picture views)
+//   ShowPicture, ShownPicture (picture views; a picture made at a pixel ratio above 1 is
+//                                drawn at that many device pixels to a pixel of its box)
+//   ControlPixelRatio(control)   device pixels to one pixel of the control's box: 2 on a
+//                                screen at scale 2
+//   ShowWindowNow(window)        the window painted and mapped on the screen before this
+//                                returns, as far as the display answers within a moment
+//   WindowIsExposed(window)      whether the display shows the window
 //   WaitEvent, PollEvent, PostEvent
 //   ShowMessage, ChooseFile, ChooseFont, PicturesFolder
 //   AnswerDialogsWith (tests answer the modal choosers without a blocking dialog)
@@ -103,7 +109,8 @@ void SetControlFont(int control, int font);
 void EnableControl(int control, bool enable);
 bool ControlIsEnabled(int control);
 bool ControlExists(int control);
-Box ControlBox(int control);  // where the control stands in its window; all 0 when there is none
+Box ControlBox(int control);  // where the control stands in its window; all 0 when there is none;
+                              // a picture view: the box it was made with, frame left out
 // A control that shows a value (a font button, a folder label) keeps its caption as its
 // accessible description; a control with a back colour describes it in red, green and blue.
 void NameControl(int control, const std::string& name);
@@ -133,8 +140,12 @@ int CountItems(int control);
 std::string ItemText(int control, int index);                 // "" out of range
 std::vector<std::string> ItemFields(int control, int index);  // none out of range
 
-void ShowPicture(int control, const PictureRef& picture);  // null: shows nothing
+void ShowPicture(int control, const PictureRef& picture,  // null: shows nothing
+                 double pixelRatio = 1);
 PictureRef ShownPicture(int control);
+double ControlPixelRatio(int control);
+void ShowWindowNow(int window);
+bool WindowIsExposed(int window);
 
 Event WaitEvent();
 bool PollEvent(Event& event);  // handles pending window events, then takes one if queued

@@ -24,10 +24,14 @@ if [ -n "$missing" ]; then
       echo "run-bench: $p could not be installed"
   done
 fi
-if [ ! -x "$BUILD/album_bench" ]; then
-  echo "run-bench: $BUILD/album_bench was not built" >&2
-  exit 1
-fi
+for b in album_bench preview_bench; do
+  if [ ! -x "$BUILD/$b" ]; then
+    echo "run-bench: $BUILD/$b was not built" >&2
+    exit 1
+  fi
+done
 start=$(date +%s)
 "$BUILD/album_bench" "$BUILD/bench-photos" "$BUILD/bench-work"
+# The interactive moments: previews against their floors, in the same run.
+"$BUILD/preview_bench" "$BUILD/bench-previews" || true
 echo "The benchmark took $(( $(date +%s) - start )) s; the programs' output is in $BUILD/bench-work/logs."

@@ -1,6 +1,9 @@
 // workspace/selection.cpp - the picture list, the preview and the caption editor kept together.
 #include "workspace/selection.h"
 
+#include <string>
+#include <vector>
+
 #include "system/files.h"
 #include "system/text.h"
 #include "toolkit/controls.h"
@@ -24,6 +27,17 @@ int ShownEntryIndex() {
   return -1;
 }
 
+// While the user reads or types, the pictures Down and Up would show next are read ahead.
+void PrepareNeighbours() {
+  std::vector<std::string> paths;
+  for (int at : {Workspace.selectionIndex + 1, Workspace.selectionIndex - 1}) {
+    if (at < 0 || at >= CountItems(PictureList)) continue;
+    std::string name = EntryAt(PictureList, at).fileName;
+    if (IsBareFileName(name)) paths.push_back(Workspace.albumFolder + name);
+  }
+  PreparePictureFiles(PicturePreview, paths);
+}
+
 void StoreEditedCaption() {
   int at = Workspace.rememberedIndex;
   if (at < 0) return;
@@ -45,6 +59,7 @@ void ShowSelectedEntry() {
   SetControlText(CaptionEditor, PageToEditorText(entry.caption));
   Workspace.rememberedIndex = Workspace.selectionIndex;
   Workspace.shownFileName = entry.fileName;
+  PrepareNeighbours();
 }
 
 // The caption being edited belongs to the picture, not to its old name: once the file has been

@@ -1,0 +1,34 @@
+// workspace/previews.h - pictures as the views show them: read only as large as a view shows
+// them, kept for when they are shown again, and the neighbours of the shown one read ahead.
+//
+// Operations:
+//   PreviewOf(path, width, height)   the file's picture at exactly width x height pixels; null
+//                                    when it cannot be read. Kept from an earlier call, or
+//                                    from reading ahead, while the file is unchanged (same
+//                                    size, times and inode); else read now, or, when the
+//                                    reading ahead is reading it, taken from there
+//   PreparePreviews(paths, width, height)  reads those files ahead, one after another on a
+//                                    thread of their own, in place of any still waiting
+//   WaitForPreparedPreviews()        returns once nothing is waiting or being read ahead
+//   ForgetPreviews()                 nothing kept any more
+//   KeptPreviews()                   how many pictures are kept: at most KeptPreviewsAtMost
+//   PreviewReads()                   how many times a file was read for a preview, ever
+//   WatchPreviewReads(watch)         `watch(path)` as each read begins, on the reading thread
+//
+// The reading ahead touches no window: only the caller's thread shows what it made.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "imaging/picture.h"
+
+constexpr int KeptPreviewsAtMost = 64;
+
+PictureRef PreviewOf(const std::string& path, int width, int height);
+void PreparePreviews(const std::vector<std::string>& paths, int width, int height);
+void WaitForPreparedPreviews();
+void ForgetPreviews();
+int KeptPreviews();
+long PreviewReads();
+void WatchPreviewReads(std::function<void(const std::string&)> watch);
