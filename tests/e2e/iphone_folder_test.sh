@@ -52,15 +52,8 @@ xdotool key Return
 grep -q 'HREF="IMG_4501.jpg"' iphone/IMG_4501.html || grep -q 'href="IMG_4501.jpg"' iphone/IMG_4501.html ||
   fail "the page does not link IMG_4501.jpg"
 
-timeout 120 chromium --headless --no-sandbox --disable-gpu --no-first-run --hide-scrollbars \
-  --disable-background-networking --disable-component-update --disable-sync \
-  --user-data-dir="$work/profile" --window-size=1000,900 --virtual-time-budget=5000 \
-  --screenshot="$BUILD/screenshots/iphone-album.png" "file://$work/iphone/IMG_4501.html" \
-  >"$work/chromium.txt" 2>&1 || { cat "$work/chromium.txt"; fail "chromium took no picture"; }
-for picture in iphone-folder iphone-album; do
-  colours=$(identify -format '%k' "$BUILD/screenshots/$picture.png") || fail "$picture unreadable"
-  [ "$colours" -gt 100 ] || fail "$picture.png has only $colours colours: an empty picture"
-done
+photograph_page "$work/iphone/IMG_4501.html" iphone-album 900
+expect_pictures iphone-folder iphone-album
 click_at "$main" 620 520
 wait_exit "$pid" || fail "Abandon did not end the tool"
 echo "1 passed, 0 failed"

@@ -130,3 +130,21 @@ start_on_scratch_album() {
 is_red() {
   echo "$1" | awk -F, '{ exit !($1 >= 200 && $2 <= 60 && $3 <= 60) }'
 }
+
+# Photographs the page in headless Chromium as $BUILD/screenshots/NAME.png, the window
+# HEIGHT pixels high.
+photograph_page() {
+  timeout 120 chromium --headless --no-sandbox --disable-gpu --no-first-run --hide-scrollbars \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --user-data-dir="$work/profile" --window-size=1000,"$3" --virtual-time-budget=5000 \
+    --screenshot="$BUILD/screenshots/$2.png" "file://$1" \
+    >"$work/chromium.txt" 2>&1 || { cat "$work/chromium.txt"; fail "chromium took no picture"; }
+}
+
+# Fails unless each named screenshot holds more than 100 colours: none came out empty.
+expect_pictures() {
+  for picture in "$@"; do
+    colours=$(identify -format '%k' "$BUILD/screenshots/$picture.png") || fail "$picture unreadable"
+    [ "$colours" -gt 100 ] || fail "$picture.png has only $colours colours: an empty picture"
+  done
+}

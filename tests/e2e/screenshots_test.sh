@@ -51,16 +51,8 @@ done
 sleep 0.5
 xdotool key Return
 
-timeout 120 chromium --headless --no-sandbox --disable-gpu --no-first-run --hide-scrollbars \
-  --disable-background-networking --disable-component-update --disable-sync \
-  --user-data-dir="$work/profile" --window-size=1000,760 --virtual-time-budget=5000 \
-  --screenshot="$BUILD/screenshots/readme-album.png" "file://$work/album/harbour.html" \
-  >"$work/chromium.txt" 2>&1 || { cat "$work/chromium.txt"; fail "chromium took no picture"; }
-
-for picture in readme-window readme-album; do
-  colours=$(identify -format '%k' "$BUILD/screenshots/$picture.png") || fail "$picture unreadable"
-  [ "$colours" -gt 100 ] || fail "$picture.png has only $colours colours: an empty picture"
-done
+photograph_page "$work/album/harbour.html" readme-album 760
+expect_pictures readme-window readme-album
 click_at "$main" 620 520
 wait_exit "$pid" || fail "Abandon did not end the tool"
 echo "1 passed, 0 failed"
