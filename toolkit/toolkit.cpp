@@ -568,11 +568,15 @@ bool StartToolkit(int& argc, char** argv) {
   interface.setWeight(QFont::Normal);
   interfaceFont = Complete(interface);
   QApplication::setFont(interfaceFont);
-  static bool installed = false;
-  if (!std::exchange(installed, true)) {
+  // Installed once for the life of the process, like the application they watch.
+  static X11FocusWatcher* x11FocusWatcher = nullptr;
+  if (!x11FocusWatcher) {
     QAccessible::installFactory(AccessibleOf);
-    qApp->installNativeEventFilter(new X11FocusWatcher);
-    qApp->installEventFilter(new ActivationWatcher);
+    x11FocusWatcher = new X11FocusWatcher;
+    qApp->installNativeEventFilter(x11FocusWatcher);
+    auto* activationWatcher = new ActivationWatcher;
+    activationWatcher->setParent(qApp);
+    qApp->installEventFilter(activationWatcher);
   }
   if (!focusWatcher) focusWatcher = new FocusWatcher;
   if (!listClickWatcher) listClickWatcher = new ListClickWatcher;

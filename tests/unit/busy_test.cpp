@@ -15,7 +15,17 @@
 #include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 
+// An allocation failing inside Qt's own painting leaves what Qt had begun there unfreed, and
+// Qt's objects so left behind leak more later: the toolkit's leaks, not the tool's, and not
+// what this test looks at. Under the leak checker, this test's own thread is not counted.
+extern "C" void __lsan_disable() __attribute__((weak));
+
 namespace {
+
+const bool LeaksOfThisThreadIgnored = [] {
+  if (__lsan_disable) __lsan_disable();
+  return true;
+}();
 
 // Allocations the main thread may still make before one fails; negative: none fails. Counting
 // allocations is how this test finds "midway" in a command without knowing its insides.
