@@ -76,8 +76,7 @@ struct RowAverage {
   int rowsIn = 0;
   int lowest = 0;  // the first output row still taking source rows
   Coverage across, down;
-  std::vector<uint32_t> acrossRow;  // the row coming in, averaged across
-  std::vector<uint64_t> totals;     // every output pixel's weighted sum so far
+  std::vector<uint32_t> sums;  // the source rows under the output row being made, summed down
 };
 bool StartRowAverage(RowAverage& a, int width, int height, int channels, int outWidth,
                      int outHeight);

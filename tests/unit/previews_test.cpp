@@ -121,7 +121,8 @@ TEST(ReducedRead, LooksAsTheExactAverageOfTheWholePicture) {
       {"exif-after.png", 800, 600, 200, 150, Same},    // turned half round once read
       {"rows-up.bmp", 1001, 753, 200, 150, Same},
       {"32-top-down.bmp", 803, 601, 200, 150, Same},
-      {"tiny.bmp", 3, 2, 200, 150, Same},  // every view pixel from part of one pixel
+      {"tiny.bmp", 3, 2, 200, 150, Same},       // every view pixel from part of one pixel
+      {"strip.bmp", 1203, 41, 200, 150, Same},  // rows shared by several view rows
   };
   TempFolder dir;
   uint32_t seed = 3;
