@@ -34,6 +34,8 @@
 //   DecodeWebpFile(path, out), DecodeTiffFile(path, out)  with their orientation read, not
 //                                              yet applied (TurnUpright does); true when `out`
 //                                              holds the picture, damaged or not
+//   DecodeWebpFile(path, out, fit)             the same, a still picture scaled down as it is
+//                                              decoded to three times a view of fit
 //   EncodeNewJpegFile(in, path, libjpegQuality)  a new file; never replaces one
 //   SizePicture(out, width, height, channels)  pixels for a decoder to fill; false without memory
 #pragma once
@@ -55,6 +57,7 @@ PictureFault DecodePngFile(const std::string& path, Picture& out, Fit fit = {});
 PictureFault DecodeBitmapFile(const std::string& path, Picture& out, Fit fit = {});
 bool DecodeHeifFile(const std::string& path, Picture& out);
 bool DecodeWebpFile(const std::string& path, Picture& out);
+bool DecodeWebpFile(const std::string& path, Picture& out, Fit fit);
 bool DecodeTiffFile(const std::string& path, Picture& out);
 bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
 bool EncodeNewJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
