@@ -209,7 +209,8 @@ bool MeasureWindows(const std::string& folder, int runs, int photos) {
   double peakMb = browse.peakKb / 1024.0;
   std::printf("\n| measure | Quorel | target |\n|---|---|---|\n");
   std::printf(
-      "| peak memory, clicking through %d pictures of 24 to 50 MP | %.0f MB | < 100 MB %s |\n",
+      "| peak memory, clicking through %d pictures of 24 to 50 MP, one in five progressive | %.0f "
+      "MB | < 100 MB %s |\n",
       clicks, peakMb, peakMb < 100 ? "met" : "MISSED");
   double ratio = Median(mapped) / Median(bareMapped);
   return ratio <= 1.2 && peakMb < 100;
