@@ -317,6 +317,13 @@ int RunBenchmark(const std::string& photosFolder, const std::string& work) {
     }
   StopLauncher();
   PrintReport(stdout, Heading(DescribePhotos(folder, photos), runs), MakeRows(measures), quality);
+  // The scaling's closeness, which the interactive table holds previews to as well.
+  fs::remove(work + "/scaling-alone-psnr", error);
+  if (quality.measured > 0 && quality.missing == 0 && quality.wrongSize == 0)
+    if (FILE* f = std::fopen((work + "/scaling-alone-psnr").c_str(), "w")) {
+      std::fprintf(f, "%.3f\n", quality.coded.minDb);
+      std::fclose(f);
+    }
   return 0;
 }
 

@@ -5,17 +5,26 @@
 // previews were once made), the preview as made now, and a neighbour read ahead before the
 // click; the floor is a JPEG decoded at the smallest DCT scale that still covers the view, a
 // PNG decoded whole by libpng, a bitmap's rows read from the file and summed.
+//
+// Then the moments of the window, each against a bare toolkit window in the same run: start-up
+// on a folder of camera pictures, Set order opened and one entry moved; the peak memory of
+// clicking through large pictures; and the thumbnails' closeness album_bench measured.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <jpeglib.h>
 
+#include "bench/windows.h"
 #include "imaging/codecs.h"
 #include "imaging/picture.h"
 #include "samples/picture_files.h"
@@ -101,10 +110,137 @@ struct Kind {
   double target;  // the preview's most time against the floor
 };
 
+// The main window's size, which the bare window is given too.
+constexpr int MainWidth = 670, MainHeight = 535;
+
+// A folder of `count` names, each a hard link to one of `files` in turn: pictures a viewer
+// reads as different files, without writing each one.
+bool LinkFolder(const std::string& folder, const std::vector<std::string>& files, int count,
+                const char* extensionOf) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::remove_all(folder, error);
+  fs::create_directories(folder, error);
+  for (int i = 0; i < count; ++i) {
+    const std::string& from = files[size_t(i) % files.size()];
+    char name[40];
+    std::snprintf(name, sizeof name, "/photo%04d%s", i + 1,
+                  extensionOf ? fs::path(from).extension().c_str() : ".jpg");
+    fs::create_hard_link(from, folder + name, error);
+    if (error) return false;
+  }
+  return true;
+}
+
+// Runs this program again in one of its window modes; the moment it printed, and when it was
+// started.
+bool RunChild(const std::string& arguments, WindowMoment& m, long long& started) {
+  std::string command = "/proc/" + std::to_string(getpid()) + "/exe " + arguments;
+  started = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return false;
+  char line[256];
+  bool read = false;
+  while (std::fgets(line, sizeof line, child)) read = read || ReadMoment(line, m);
+  return pclose(child) == 0 && read;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void PrintMomentRow(const char* what, double quorel, double floor, double most) {
+  double ratio = floor > 0 ? quorel / floor : 0;
+  std::printf("| %s | %.0f | %.0f | %.2fx | ", what, quorel, floor, ratio);
+  if (most > 0)
+    std::printf("<= %.1fx %s |\n", most, quorel > 0 && ratio <= most ? "met" : "MISSED");
+  else
+    std::printf("- |\n");
+}
+
+// The window's moments; false when a target is missed.
+bool MeasureWindows(const std::string& folder, int runs, int photos) {
+  int pictures = photos > 0 ? std::min(1000, std::max(20, photos * 20)) : 1000;
+  int clicks = photos > 0 ? std::min(50, std::max(10, photos * 2)) : 50;
+  std::string bare = folder + "/bare.jpg";
+  if (!WriteJpeg(MakeTexture(200, 150), bare, false) ||
+      !LinkFolder(folder + "/start-up", {folder + "/b12.jpg"}, pictures, nullptr) ||
+      !LinkFolder(folder + "/browse",
+                  {folder + "/b24.jpg", folder + "/b50.jpg", folder + "/p24.jpg",
+                   folder + "/n24.png", folder + "/m24.bmp"},
+                  clicks, "keep"))
+    return false;
+  std::vector<double> mapped, shown, order, bareMapped, bareShown, bareOrder;
+  for (int i = 0; i < runs; ++i) {
+    WindowMoment q, b;
+    long long qStart = 0, bStart = 0;
+    if (!RunChild("--quorel-window '" + folder + "/start-up' 0", q, qStart) ||
+        !RunChild("--bare-window " + std::to_string(MainWidth) + " " + std::to_string(MainHeight) +
+                      " '" + bare + "' " + std::to_string(pictures),
+                  b, bStart))
+      return false;
+    mapped.push_back(double(q.mapped - qStart) / 1e6);
+    shown.push_back(double(q.shown - qStart) / 1e6);
+    order.push_back(q.orderMs);
+    bareMapped.push_back(double(b.mapped - bStart) / 1e6);
+    bareShown.push_back(double(b.shown - bStart) / 1e6);
+    bareOrder.push_back(b.orderMs);
+  }
+  WindowMoment browse;
+  long long browseStart = 0;
+  if (!RunChild("--quorel-window '" + folder + "/browse' " + std::to_string(clicks), browse,
+                browseStart))
+    return false;
+  std::printf(
+      "The window (median of %d, ms), against a bare toolkit window of the same size with a "
+      "200 x 150 picture, and a bare list window:\n\n",
+      runs);
+  std::printf("| moment | Quorel | floor | Quorel / floor | target |\n|---|---|---|---|---|\n");
+  char what[120];
+  std::snprintf(what, sizeof what, "start-up on %d camera pictures: window mapped", pictures);
+  PrintMomentRow(what, Median(mapped), Median(bareMapped), 1.2);
+  PrintMomentRow("start-up: first picture shown", Median(shown), Median(bareShown), 0);
+  std::snprintf(what, sizeof what, "Set order of %d opened, one entry moved", pictures);
+  PrintMomentRow(what, Median(order), Median(bareOrder), 0);
+  double peakMb = browse.peakKb / 1024.0;
+  std::printf("\n| measure | Quorel | target |\n|---|---|---|\n");
+  std::printf(
+      "| peak memory, clicking through %d pictures of 24 to 50 MP, one in five progressive | %.0f "
+      "MB | < 100 MB %s |\n",
+      clicks, peakMb, peakMb < 100 ? "met" : "MISSED");
+  double ratio = Median(mapped) / Median(bareMapped);
+  return ratio <= 1.2 && peakMb < 100;
+}
+
+// The least PSNR of thumbnails against the exact average after coding, as album_bench
+// wrote it; false when it is missing or below the mark.
+bool PrintScalingCloseness(const std::string& path) {
+  std::ifstream in(path);
+  double db = 0;
+  bool read = bool(in >> db);
+  if (!read) {
+    std::printf("| least thumbnail PSNR, the scaling alone | not measured | >= 40 dB |\n");
+    return false;
+  }
+  std::printf("| least thumbnail PSNR, the scaling alone | %.2f dB | >= 40 dB %s |\n", db,
+              db >= 40 ? "met" : "MISSED");
+  return db >= 40;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--quorel-window" && argc == 4) return RunQuorelWindow(argv[2], std::atoi(argv[3]));
+  if (mode == "--bare-window" && argc == 6)
+    return RunBareWindow(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::atoi(argv[5]));
   std::string folder = argc > 1 ? argv[1] : "bench-previews";
+  std::string closeness = argc > 2 ? argv[2] : "bench-work/scaling-alone-psnr";
+  int photos = std::getenv("BENCH_PHOTOS") ? std::atoi(std::getenv("BENCH_PHOTOS")) : 0;
   int runs = std::getenv("BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("BENCH_RUNS"))) : 5;
   std::string mkdir = "mkdir -p '" + folder + "'";
   if (std::system(mkdir.c_str()) != 0) return 1;
@@ -174,5 +310,8 @@ int main(int argc, char** argv) {
                 ahead);
   }
   std::printf("\n");
-  return allMet ? 0 : 2;
+  bool windowsMet = MeasureWindows(folder, runs, photos);
+  bool closenessMet = PrintScalingCloseness(closeness);
+  std::printf("\n");
+  return allMet && windowsMet && closenessMet ? 0 : 2;
 }

@@ -34,6 +34,8 @@
 //   DecodeWebpFile(path, out), DecodeTiffFile(path, out)  with their orientation read, not
 //                                              yet applied (TurnUpright does); true when `out`
 //                                              holds the picture, damaged or not
+//   DecodeWebpFile(path, out, fit)             the same, a still picture scaled down as it is
+//                                              decoded to three times a view of fit
 //   EncodeNewJpegFile(in, path, libjpegQuality)  a new file; never replaces one
 //   SizePicture(out, width, height, channels)  pixels for a decoder to fill; false without memory
 #pragma once
@@ -55,6 +57,7 @@ PictureFault DecodePngFile(const std::string& path, Picture& out, Fit fit = {});
 PictureFault DecodeBitmapFile(const std::string& path, Picture& out, Fit fit = {});
 bool DecodeHeifFile(const std::string& path, Picture& out);
 bool DecodeWebpFile(const std::string& path, Picture& out);
+bool DecodeWebpFile(const std::string& path, Picture& out, Fit fit);
 bool DecodeTiffFile(const std::string& path, Picture& out);
 bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
 bool EncodeNewJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
@@ -76,8 +79,7 @@ struct RowAverage {
   int rowsIn = 0;
   int lowest = 0;  // the first output row still taking source rows
   Coverage across, down;
-  std::vector<uint32_t> acrossRow;  // the row coming in, averaged across
-  std::vector<uint64_t> totals;     // every output pixel's weighted sum so far
+  std::vector<uint32_t> sums;  // the source rows under the output row being made, summed down
 };
 bool StartRowAverage(RowAverage& a, int width, int height, int channels, int outWidth,
                      int outHeight);

@@ -13,10 +13,11 @@ bool StartsWith(const std::string& head, const char* magic, size_t length) {
 }
 
 // The smallest picture from which the view's pixels are still made as faithfully as from
-// the whole one: a JPEG decoded at a reduced scale, a PNG or bitmap averaged as it is read.
+// the whole one: a JPEG decoded at a reduced scale, a PNG or bitmap averaged as it is read, a
+// still WebP scaled down by libwebp to three times the view.
 // Other pictures are read whole.
 PictureFault DecodeForView(const std::string& path, Picture& out, int width, int height) {
-  std::string head(8, '\0');
+  std::string head(12, '\0');
   FILE* f = OpenRegularFile(path);
   if (!f) return PictureFault::NotFound;
   head.resize(std::fread(&head[0], 1, head.size(), f));
@@ -25,6 +26,10 @@ PictureFault DecodeForView(const std::string& path, Picture& out, int width, int
   if (head.size() > 2 && StartsWith(head, "\xFF\xD8", 2))
     return DecodeJpegFile(path, out, height, width);
   if (StartsWith(head, "\x89PNG\r\n\x1A\n", 8)) return DecodePngFile(path, out, {width, height});
+  if (head.size() >= 12 && StartsWith(head, "RIFF", 4) && head.compare(8, 4, "WEBP") == 0) {
+    if (!DecodeWebpFile(path, out, {width, height})) return PictureFault::NotAPicture;
+    return TurnUpright(out) ? PictureFault::None : PictureFault::OutOfMemory;
+  }
   PictureRead whole = ReadPicture(path, 0);
   if (whole.picture) out = *whole.picture;
   return whole.fault;

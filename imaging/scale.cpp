@@ -130,14 +130,18 @@ Picture AreaAverage(const Picture& in, int width, int height) {
   return out;
 }
 
-// Averaged across first and then down, each output pixel gets the same integer sum of weight
-// times weight times pixel as AreaAverage gives it, rounded alike: the pictures are identical.
+// Summed down and then averaged across, as AreaAverage does, so the pixels are identical; the
+// rows summed down are as wide as the source, where the loop runs in vector instructions.
+// Neighbouring output rows share at most the one source row that straddles them, and that row
+// ends the upper one before it starts the lower: one row of sums is all that is held.
 bool StartRowAverage(RowAverage& a, int width, int height, int channels, int outWidth,
                      int outHeight) {
   if (width < 1 || height < 1 || outWidth < 1 || outHeight < 1) return false;
   if (channels != 3 && channels != 4) return false;
   int64_t outputs = int64_t(outWidth) * outHeight * channels;
-  if (outputs * int64_t(sizeof(uint64_t)) > MaxPictureBytes) return false;
+  int64_t sourceRow = int64_t(width) * channels;
+  if (outputs > MaxPictureBytes || sourceRow * int64_t(sizeof(uint32_t)) > MaxPictureBytes / 4)
+    return false;
   try {
     a = RowAverage();
     a.sourceWidth = width;
@@ -145,8 +149,7 @@ bool StartRowAverage(RowAverage& a, int width, int height, int channels, int out
     a.channels = channels;
     a.across = MeasureCoverage({width, width, 1, 0}, outWidth);
     a.down = MeasureCoverage({height, height, 1, 0}, outHeight);
-    a.acrossRow.assign(size_t(outWidth) * channels, 0);
-    a.totals.assign(size_t(outputs), 0);
+    a.sums.assign(size_t(sourceRow), 0);
     a.out.width = a.out.fullWidth = outWidth;
     a.out.height = a.out.fullHeight = outHeight;
     a.out.channels = channels;
@@ -158,52 +161,24 @@ bool StartRowAverage(RowAverage& a, int width, int height, int channels, int out
   return true;
 }
 
-namespace {
-
-template <int Channels>
-void SumAcross(const uint8_t* row, const Coverage& c, uint32_t* out) {
-  int outputs = int(c.first.size());
-  for (int i = 0; i < outputs; ++i, out += Channels) {
-    const uint8_t* p = row + size_t(c.first[size_t(i)]) * Channels;
-    uint32_t total[Channels] = {};
-    for (int k = c.begin[size_t(i)]; k < c.begin[size_t(i) + 1]; ++k, p += Channels) {
-      uint32_t w = c.weight[size_t(k)];
-      for (int ch = 0; ch < Channels; ++ch) total[ch] += w * p[ch];
-    }
-    for (int ch = 0; ch < Channels; ++ch) out[ch] = total[ch];
-  }
-}
-
-// Output row i is complete: its sums become pixels.
-void FinishOutputRow(RowAverage& a, int i) {
-  constexpr uint64_t Half = uint64_t(WeightOne * WeightOne) / 2;
-  size_t length = size_t(a.out.width) * a.channels;
-  const uint64_t* total = &a.totals[size_t(i) * length];
-  uint8_t* pixel = &a.out.pixels[size_t(i) * length];
-  for (size_t k = 0; k < length; ++k) pixel[k] = uint8_t((total[k] + Half) >> (2 * WeightBits));
-}
-
-}  // namespace
-
 void AddAverageRow(RowAverage& a, const uint8_t* row) noexcept {
   if (a.rowsIn >= a.sourceHeight || a.out.pixels.empty()) return;
   int y = a.rowsIn++;
-  if (a.channels == 4)
-    SumAcross<4>(row, a.across, a.acrossRow.data());
-  else
-    SumAcross<3>(row, a.across, a.acrossRow.data());
-  size_t length = a.acrossRow.size();
-  int outputs = a.out.height;
-  for (int i = a.lowest; i < outputs && a.down.first[size_t(i)] <= y; ++i) {
-    int taken = a.down.begin[size_t(i) + 1] - a.down.begin[size_t(i)];
+  size_t sourceRow = size_t(a.sourceWidth) * a.channels;
+  size_t rowLength = size_t(a.out.width) * a.channels;
+  for (int i = a.lowest; i < a.out.height && a.down.first[size_t(i)] <= y; ++i) {
+    int begin = a.down.begin[size_t(i)], taken = a.down.begin[size_t(i) + 1] - begin;
     int last = a.down.first[size_t(i)] + taken - 1;
-    if (y > last) continue;
-    uint64_t w = a.down.weight[size_t(a.down.begin[size_t(i)] + y - a.down.first[size_t(i)])];
-    uint64_t* total = &a.totals[size_t(i) * length];
-    for (size_t k = 0; k < length; ++k) total[k] += w * a.acrossRow[k];
-    if (y == last) {
-      FinishOutputRow(a, i);
-      if (i == a.lowest) ++a.lowest;
-    }
+    uint32_t* sums = a.sums.data();
+    if (y == a.down.first[size_t(i)]) std::fill(sums, sums + sourceRow, 0u);
+    AddWeightedRow(row, a.down.weight[size_t(begin + y - a.down.first[size_t(i)])], sums,
+                   sourceRow);
+    if (y < last) continue;
+    uint8_t* out = &a.out.pixels[size_t(i) * rowLength];
+    if (a.channels == 4)
+      AverageAcross<4>(sums, a.across, out);
+    else
+      AverageAcross<3>(sums, a.across, out);
+    a.lowest = i + 1;
   }
 }

@@ -4,6 +4,7 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -51,14 +52,22 @@ void ReadWebpMetadata(const WebPDemuxer* demux, Picture& out) {
   WebPDemuxReleaseChunkIterator(&chunk);
 }
 
-bool DecodeStill(const WebPData& data, Picture& out) {
-  uint8_t* pixels = out.pixels.data();
-  size_t size = out.pixels.size();
-  int stride = out.width * out.channels;
-  uint8_t* decoded = out.channels == 4
-                         ? WebPDecodeRGBAInto(data.bytes, data.size, pixels, size, stride)
-                         : WebPDecodeRGBInto(data.bytes, data.size, pixels, size, stride);
-  return decoded != nullptr;
+// Decoded at the picture's size, or when `out` is smaller, scaled down by libwebp as the rows
+// come, the whole picture never held.
+bool DecodeStill(const WebPData& data, Picture& out, bool scaled) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) return false;
+  config.options.use_scaling = scaled ? 1 : 0;
+  config.options.scaled_width = out.width;
+  config.options.scaled_height = out.height;
+  config.output.colorspace = out.channels == 4 ? MODE_RGBA : MODE_RGB;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = out.pixels.data();
+  config.output.u.RGBA.stride = out.width * out.channels;
+  config.output.u.RGBA.size = out.pixels.size();
+  bool decoded = WebPDecode(data.bytes, data.size, &config) == VP8_STATUS_OK;
+  WebPFreeDecBuffer(&config.output);
+  return decoded;
 }
 
 // The first frame, as shown on the canvas; the animation decoder keeps a canvas of its own.
@@ -80,27 +89,56 @@ bool DecodeFirstFrame(const WebPData& data, Picture& out) {
   return decoded;
 }
 
-bool ReadWebp(const WebPData& data, Picture& out) {
+// The size a still picture is decoded at for a view of `fit` (in upright pixels): three times
+// the view along each side, as a JPEG decoded at a reduced scale keeps, so that the area
+// average to the view stays as close to the whole picture's; the full size when that is no
+// smaller.
+void SizeForView(int width, int height, int orientation, Fit fit, int& outWidth, int& outHeight) {
+  outWidth = width;
+  outHeight = height;
+  if (fit.width < 1 || fit.height < 1) return;
+  bool sideways = orientation >= 5 && orientation <= 8;
+  int64_t w = 3 * int64_t(sideways ? fit.height : fit.width);
+  int64_t h = 3 * int64_t(sideways ? fit.width : fit.height);
+  // The smaller of the two shares that still covers both sides, rounded up.
+  if (w * height >= h * width) {
+    if (w >= width) return;
+    outWidth = int(w);
+    outHeight = int(std::min<int64_t>(height, (w * height + width - 1) / width));
+  } else {
+    if (h >= height) return;
+    outHeight = int(h);
+    outWidth = int(std::min<int64_t>(width, (h * width + height - 1) / height));
+  }
+}
+
+bool ReadWebp(const WebPData& data, Picture& out, Fit fit) {
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(data.bytes, data.size, &features) != VP8_STATUS_OK) return false;
   int64_t pixels = int64_t(features.width) * features.height;
   bool animated = features.has_animation != 0;
   int channels = animated || features.has_alpha ? 4 : 3;
-  // The file in memory, the picture, and for an animation the decoder's two canvases.
-  int64_t bytes = int64_t(data.size) + pixels * channels + (animated ? 2 * pixels * 4 : 0);
-  if (features.width < 1 || features.height < 1 || pixels > MaxPicturePixels ||
-      bytes > MaxPictureBytes || !SizePicture(out, features.width, features.height, channels))
-    return false;
-  if (!(animated ? DecodeFirstFrame(data, out) : DecodeStill(data, out))) return false;
+  if (features.width < 1 || features.height < 1 || pixels > MaxPicturePixels) return false;
+  Picture metadata;
   WebPDemuxer* demux = WebPDemux(&data);
-  if (demux) ReadWebpMetadata(demux, out);
+  if (demux) ReadWebpMetadata(demux, metadata);
   WebPDemuxDelete(demux);
+  int width = features.width, height = features.height;
+  if (!animated) SizeForView(width, height, metadata.orientation, fit, width, height);
+  bool scaled = width != features.width || height != features.height;
+  // The file in memory, the picture, and for an animation the decoder's two canvases.
+  int64_t bytes =
+      int64_t(data.size) + int64_t(width) * height * channels + (animated ? 2 * pixels * 4 : 0);
+  if (bytes > MaxPictureBytes || !SizePicture(out, width, height, channels)) return false;
+  if (!(animated ? DecodeFirstFrame(data, out) : DecodeStill(data, out, scaled))) return false;
+  out.orientation = metadata.orientation;
+  out.colourProfile = std::move(metadata.colourProfile);
   return true;
 }
 
 }  // namespace
 
-bool DecodeWebpFile(const std::string& path, Picture& out) {
+bool DecodeWebpFile(const std::string& path, Picture& out, Fit fit) {
   out = Picture();
   FILE* file = OpenRegularFile(path);
   if (!file) return false;
@@ -110,7 +148,9 @@ bool DecodeWebpFile(const std::string& path, Picture& out) {
               ReadWholeFile(file, st.st_size, bytes);
   std::fclose(file);
   WebPData data = {bytes.data(), bytes.size()};
-  bool loaded = read && ReadWebp(data, out);
+  bool loaded = read && ReadWebp(data, out, fit);
   if (!loaded) out = Picture();
   return loaded;
 }
+
+bool DecodeWebpFile(const std::string& path, Picture& out) { return DecodeWebpFile(path, out, {}); }

@@ -32,6 +32,12 @@ for b in album_bench preview_bench; do
 done
 start=$(date +%s)
 "$BUILD/album_bench" "$BUILD/bench-photos" "$BUILD/bench-work"
-# The interactive moments: previews against their floors, in the same run.
-"$BUILD/preview_bench" "$BUILD/bench-previews" || true
+# The interactive moments: previews and the window against their floors, in the same run, on
+# a virtual display when there is no display.
+if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ] && command -v xvfb-run >/dev/null; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD/preview_bench" "$BUILD/bench-previews" \
+    "$BUILD/bench-work/scaling-alone-psnr" || true
+else
+  "$BUILD/preview_bench" "$BUILD/bench-previews" "$BUILD/bench-work/scaling-alone-psnr" || true
+fi
 echo "The benchmark took $(( $(date +%s) - start )) s; the programs' output is in $BUILD/bench-work/logs."

@@ -16,6 +16,7 @@
 #include "imaging/picture.h"
 #include "samples/picture_files.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/formats.h"
 #include "tests/support/pictures.h"
 #include "tests/support/window.h"
 #include "toolkit/controls.h"
@@ -84,6 +85,10 @@ std::string MakeCaseFile(const TempFolder& dir, const ReadCase& c, uint32_t seed
     style.progressive = has("progressive");
     if (has("turned")) style.exif = TiffOrientation(6);
     WriteBytes(path, JpegBytes(photo, style));
+  } else if (has(".webp")) {
+    testformats::Extras extras;
+    if (has("turned")) extras.exifOrientation = 6;
+    testformats::WriteWebpFile(photo, path, extras);
   } else if (has(".png")) {
     if (has("alpha")) {
       Picture rgba = MakeFlat(c.width, c.height, 0, 0, 0, 0);
@@ -121,7 +126,11 @@ TEST(ReducedRead, LooksAsTheExactAverageOfTheWholePicture) {
       {"exif-after.png", 800, 600, 200, 150, Same},    // turned half round once read
       {"rows-up.bmp", 1001, 753, 200, 150, Same},
       {"32-top-down.bmp", 803, 601, 200, 150, Same},
-      {"tiny.bmp", 3, 2, 200, 150, Same},  // every view pixel from part of one pixel
+      {"tiny.bmp", 3, 2, 200, 150, Same},         // every view pixel from part of one pixel
+      {"strip.bmp", 1203, 41, 200, 150, Same},    // rows shared by several view rows
+      {"still.webp", 1603, 1201, 200, 150, 40},   // scaled down by libwebp
+      {"turned.webp", 1201, 1603, 200, 150, 40},  // sideways: scaled as stored
+      {"small.webp", 500, 300, 200, 150, Same},   // under three times the view: whole
   };
   TempFolder dir;
   uint32_t seed = 3;
