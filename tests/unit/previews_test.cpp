@@ -168,8 +168,17 @@ TEST(ReducedRead, FailsAsTheWholeReadFails) {
   }
 }
 
+// AddressSanitizer's allocator and shadow memory make resident sizes say nothing about the
+// tool's own use.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MemoryMeasurable = false;
+#else
+constexpr bool MemoryMeasurable = true;
+#endif
+
 // Each of these pictures is 36 MiB decoded whole; read for a view, it never is.
 TEST(ReducedRead, NeverHoldsTheWholePicture) {
+  if (!MemoryMeasurable) GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
   TempFolder dir;
   Picture photo = MakeFlat(4000, 3000, 90, 120, 200);
   ASSERT_TRUE(EncodeJpegFile(photo, dir / "camera.jpg", 90));
