@@ -71,7 +71,7 @@ std::string TopFolderOf(const std::string& folder, dev_t device) {
   }
 }
 
-// An administrator's shared $topdir/.Trash counts only as the specification allows: a real
+// An administrator's shared $topdir/.Trash counts only as the freedesktop.org Trash rules allow: a real
 // folder with the sticky bit, never a link someone else put there.
 bool IsSharedTrash(const std::string& path) {
   struct stat st {};

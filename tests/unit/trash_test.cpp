@@ -47,7 +47,7 @@ class TrashTest : public AlbumTest {
     originals[path] = ReadBytes(path);
   }
 
-  // The info file of an entry, as the specification lays it out.
+  // The info file of an entry, as the freedesktop.org Trash rules lay it out.
   void ExpectInfo(const std::string& trash, const std::string& entry, const std::string& path) {
     SCOPED_TRACE(entry);
     std::string info = ReadBytes(trash + "/info/" + entry + ".trashinfo");
