@@ -71,8 +71,8 @@ std::string TopFolderOf(const std::string& folder, dev_t device) {
   }
 }
 
-// An administrator's shared $topdir/.Trash counts only as the freedesktop.org Trash rules allow: a real
-// folder with the sticky bit, never a link someone else put there.
+// An administrator's shared $topdir/.Trash counts only as the freedesktop.org Trash rules
+// allow: a real folder with the sticky bit, never a link someone else put there.
 bool IsSharedTrash(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
