@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <set>
 #include <vector>
 
@@ -66,57 +65,37 @@ std::vector<std::string> ListedNames() {
   return names;
 }
 
-// One picture of the reduce or thumbnail pass, written under `fileName` in the album folder;
-// what the preview shows of it, or null when it could not be made. Runs on a worker thread, on
-// nothing but its arguments. A picture decoded from damaged data never replaces its own file:
-// the user's original, damaged or not, is worth more than a copy with grey holes.
-PictureRef WriteScaledPicture(const ProcessSettings& s, const std::string& name, int target,
-                              const std::string& fileName) {
+// Each file the picture list names, once, in list order: a page may list one picture twice,
+// and a pass that did it twice at once on two workers would give what one worker does not.
+std::vector<std::string> ListedFiles() {
+  std::vector<std::string> files;
+  std::set<std::string> seen;
+  for (const std::string& name : ListedNames())
+    if (seen.insert(name).second) files.push_back(name);
+  return files;
+}
+
+// The thumbnail of one picture; what the preview shows of it, or null when it could not be
+// made. Runs on a worker thread, on nothing but its arguments. A damaged picture gets its
+// thumbnail too: only its own file is never replaced (the reduce pass sees to that).
+PictureRef WriteThumbnail(const ProcessSettings& s, const std::string& name) {
   PictureJob job;  // first in, last out: its pictures are gone before it ends
-  PictureRef picture = PictureAtHeight(s.albumFolder, name, target);
+  PictureRef picture = PictureAtHeight(s.albumFolder, name, ThumbnailHeight);
   if (!picture) return nullptr;
-  if (!picture->damaged || fileName != name)
-    WritePictureJpeg(picture, s.albumFolder + fileName, ProcessJpegQuality);
+  WritePictureJpeg(picture, s.albumFolder + ThumbnailName(name), ProcessJpegQuality);
   return ScaledPicture(picture, s.preview.w, s.preview.h);
 }
 
-// The window shows each picture as it is done, in list order, and how far the pass has got.
-void ShowProgress(const std::string& title, int done, int count, const PictureRef& preview) {
-  ShowPicture(PicturePreview, preview);
-  SetWindowTitle(MainWindow, title + " - " + std::to_string(done) + " of " + std::to_string(count));
-  RepaintWindows();
-}
-
-// For each entry, the entry before it that names the same file (-1 when none): its picture
-// must be done first, so that the result is the same on any number of workers.
-std::vector<int> EarlierEntriesOfTheSameFile(const std::vector<std::string>& names) {
-  std::vector<int> earlier(names.size(), -1);
-  std::map<std::string, int> last;  // by the name as a case-insensitive file system sees it
-  for (size_t i = 0; i < names.size(); i++) {
-    auto [at, added] = last.emplace(UpperCase(names[i]), int(i));
-    if (!added) {
-      earlier[i] = at->second;
-      at->second = int(i);
-    }
-  }
-  return earlier;
-}
-
-// Writes every entry's picture scaled to the target height, under the name `fileNameOf` gives.
-// The workers get the names and the settings; they touch neither the window nor the list.
-void WriteScaledPictures(const ProcessSettings& s, int target,
-                         std::string (*fileNameOf)(const std::string&)) {
-  const std::vector<std::string> names = ListedNames();
-  int count = int(names.size());
-  std::string title = WindowTitle(MainWindow);
-  auto work = [&s, &names, target, fileNameOf](int index) {
-    const std::string& name = names[size_t(index)];
-    return WriteScaledPicture(s, name, target, fileNameOf(name));
-  };
-  auto show = [&](int index, const PictureRef& preview) {
-    ShowProgress(title, index + 1, count, preview);
-  };
-  RunInOrder(count, work, show, EarlierEntriesOfTheSameFile(names));
+// Runs work(i) for the pass's pictures on the workers; the window shows each picture as it is
+// done, in list order, and counts them in its title.
+void RunPass(int count, const PictureWork& work) {
+  const std::string title = WindowTitle(MainWindow);
+  RunInOrder(count, work, [&](int index, const PictureRef& preview) {
+    ShowPicture(PicturePreview, preview);
+    SetWindowTitle(MainWindow,
+                   title + " - " + std::to_string(index + 1) + " of " + std::to_string(count));
+    RepaintWindows();
+  });
   SetWindowTitle(MainWindow, title);
 }
 
@@ -163,9 +142,8 @@ std::vector<Rewrite> PlanRewrites(const ProcessSettings& s) {
   std::set<std::string> taken;
   for (const std::string& name : present) taken.insert(UpperCase(name));
   std::vector<Rewrite> rewrites;
-  std::set<std::string> planned;
-  for (const std::string& name : ListedNames()) {
-    if (!IsBareFileName(name) || !planned.insert(name).second) continue;
+  for (const std::string& name : ListedFiles()) {
+    if (!IsBareFileName(name)) continue;
     if (s.reduceTarget == 0 && BrowsersShowFile(s.albumFolder + name)) continue;
     Rewrite r{name, ""};
     if (!KeepsItsName(name)) {
@@ -216,24 +194,20 @@ void FollowConvertedPicture(const std::string& name, const std::string& newName)
 void ReduceAndConvertPictures(const ProcessSettings& s) {
   const std::vector<Rewrite> rewrites = PlanRewrites(s);
   if (rewrites.empty()) return;
-  int count = int(rewrites.size());
   std::vector<char> done(rewrites.size(), 0);
-  std::string title = WindowTitle(MainWindow);
-  auto work = [&s, &rewrites, &done](int index) {
+  RunPass(int(rewrites.size()), [&s, &rewrites, &done](int index) {
     return RewritePicture(s, rewrites[size_t(index)], done[size_t(index)]);
-  };
-  auto show = [&](int index, const PictureRef& preview) {
-    ShowProgress(title, index + 1, count, preview);
-  };
-  RunInOrder(count, work, show, {});
-  SetWindowTitle(MainWindow, title);
+  });
   for (size_t i = 0; i < rewrites.size(); ++i)
     if (done[i] && !rewrites[i].newName.empty())
       FollowConvertedPicture(rewrites[i].name, rewrites[i].newName);
 }
 
+// The workers get the names and the settings; they touch neither the window nor the list.
 void WriteThumbnails(const ProcessSettings& s) {
-  WriteScaledPictures(s, ThumbnailHeight, ThumbnailName);
+  const std::vector<std::string> names = ListedFiles();
+  RunPass(int(names.size()),
+          [&s, &names](int index) { return WriteThumbnail(s, names[size_t(index)]); });
 }
 
 }  // namespace

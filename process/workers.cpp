@@ -29,12 +29,11 @@ PictureRef DoWork(const PictureWork& work, int index) {
 
 // What the workers and the showing thread share during one RunInOrder.
 struct Run {
-  Run(const PictureWork& w, int n, int a, const std::vector<int>& f)
-      : work(w), count(n), ahead(a), after(f), results(size_t(n)), done(size_t(n)) {}
+  Run(const PictureWork& w, int n, int a)
+      : work(w), count(n), ahead(a), results(size_t(n)), done(size_t(n)) {}
   const PictureWork& work;
   int count;
-  int ahead;                      // how far past the shown picture work may start
-  const std::vector<int>& after;  // the picture each must wait for, -1 for none
+  int ahead;  // how far past the shown picture work may start
   std::mutex lock;
   std::condition_variable changed;
   int next = 0;   // the next picture to start on
@@ -52,9 +51,6 @@ void WorkUntilDone(Run& run) {
                        [&] { return run.next >= run.count || run.next < run.shown + run.ahead; });
       if (run.next >= run.count) return;
       index = run.next++;
-      // Started in order, so the picture waited for is already in a worker's hands.
-      int first = run.after.empty() ? -1 : run.after[size_t(index)];
-      run.changed.wait(hold, [&] { return first < 0 || run.done[size_t(first)] != 0; });
     }
     PictureRef result = DoWork(run.work, index);
     {
@@ -101,14 +97,13 @@ void StopWorkers(Run& run, std::vector<std::thread>& threads) {
 
 void SetProcessWorkers(int workers) { chosenWorkers = std::max(workers, 0); }
 
-void RunInOrder(int count, const PictureWork& work, const ShowResult& show,
-                const std::vector<int>& after) {
+void RunInOrder(int count, const PictureWork& work, const ShowResult& show) {
   int workers = std::min(count, CountWorkers());
   if (workers <= 1) {
     for (int index = 0; index < count; ++index) show(index, DoWork(work, index));
     return;
   }
-  Run run(work, count, 2 * workers, after);
+  Run run(work, count, 2 * workers);
   std::vector<std::thread> threads = StartWorkers(run, workers);
   if (threads.empty()) {
     for (int index = 0; index < count; ++index) show(index, DoWork(work, index));

@@ -57,7 +57,7 @@ TEST(RunInOrder, ShowsEveryResultInOrderAndKeepsFewPicturesAhead) {
       }
       shown = index + 1;
     };
-    RunInOrder(count, work, show, {});
+    RunInOrder(count, work, show);
     std::vector<int> expected(count);
     for (int i = 0; i < count; ++i) expected[size_t(i)] = i;
     EXPECT_EQ(order, expected);
@@ -70,7 +70,7 @@ TEST(RunInOrder, ShowsEveryResultInOrderAndKeepsFewPicturesAhead) {
     }
   }
   RunInOrder(
-      0, [](int) { return PictureRef(); }, [](int, const PictureRef&) { FAIL(); }, {});
+      0, [](int) { return PictureRef(); }, [](int, const PictureRef&) { FAIL(); });
   SetProcessWorkers(0);
 }
 
