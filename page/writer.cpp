@@ -278,7 +278,12 @@ AssembledPage AssemblePage(const PageSettings& s, CaptionSlots& cells) {
   assembled.text = PageText(s, assembled.background, cells, true);
   if (IsUtf8BeyondAscii(assembled.text)) {
     DeclareUtf8(assembled.text);
-  } else {
+    return assembled;
+  }
+  // Only a name that is not UTF-8 is written differently in a page that declares nothing.
+  bool foreignName = false;
+  for (const PictureEntry& entry : s.entries) foreignName = foreignName || !IsUtf8(entry.fileName);
+  if (foreignName) {
     cells = before;
     assembled.text = PageText(s, assembled.background, cells, false);
   }

@@ -61,12 +61,13 @@ void ShowEntries(int list, const std::vector<PictureEntry>& entries) {
     AddItem(list, -1, EntryText(entry, column), FieldsOf(entry));
 }
 
+// The new entry's text, like every other's, comes from LineUpEntries.
 void InsertEntry(int list, int index, const PictureEntry& entry) {
-  AddItem(list, index, EntryText(entry, EntryNameWidth), FieldsOf(entry));
+  AddItem(list, index, "", FieldsOf(entry));
   LineUpEntries(list);
 }
 
 void SetEntry(int list, int index, const PictureEntry& entry) {
-  SetItem(list, index, EntryText(entry, EntryNameWidth), FieldsOf(entry));
+  SetItem(list, index, "", FieldsOf(entry));
   LineUpEntries(list);
 }

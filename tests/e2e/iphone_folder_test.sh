@@ -17,10 +17,7 @@ cp -r "$SRC/samples/Quorel" .                 # the background library
 "$QUOREL" iphone/IMG_4501.HEIC >"$work/out.txt" 2>&1 &
 pid=$!
 main=$(wait_window "^Quorel\$") || fail "no main window"
-sleep 1.5
-for w in $(visible_windows "$pid"); do
-  [ "$w" = "$main" ] || fail "a window besides the main window: $(xdotool getwindowname "$w")"
-done
+expect_main_window_alone "$pid" "$main"
 mkdir -p "$BUILD/screenshots"
 import -frame -window "$main" "$BUILD/screenshots/iphone-folder.png" || fail "no window picture"
 # The preview (150, 375, 200 x 150) shows the portrait upright: red across its top.

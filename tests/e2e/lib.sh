@@ -148,3 +148,12 @@ expect_pictures() {
     [ "$colours" -gt 100 ] || fail "$picture.png has only $colours colours: an empty picture"
   done
 }
+
+# After a moment to settle, fails unless the main window is the only visible window of the
+# process PID.
+expect_main_window_alone() {
+  sleep 1.5
+  for w in $(visible_windows "$1"); do
+    [ "$w" = "$2" ] || fail "a window besides the main window: $(xdotool getwindowname "$w")"
+  done
+}

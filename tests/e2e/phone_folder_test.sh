@@ -30,10 +30,7 @@ convert -size 640x480 gradient:black-purple \
 "$QUOREL" "phone/IMG_20240612_183015.jpg" >"$work/out.txt" 2>&1 &
 pid=$!
 main=$(wait_window "^Quorel\$") || fail "no main window"
-sleep 1.5
-for w in $(visible_windows "$pid"); do
-  [ "$w" = "$main" ] || fail "a window besides the main window: $(xdotool getwindowname "$w")"
-done
+expect_main_window_alone "$pid" "$main"
 screenshot phone-folder
 # The preview (150, 375, 200 x 150) shows the portrait upright: red across the top, navy below.
 top=$(pixel_at "$main" 250 385)

@@ -41,10 +41,7 @@ grep -v "^Quorel\$" titles.txt | grep -v "^Quorel - [0-9]* of $count\$" |
   sed 's/^/unexpected title: /' | head -3 | grep . && fail "a title that is neither"
 [ "$(xdotool getwindowname "$main")" = "Quorel" ] || fail "the title is not Quorel after the run"
 # The click on Save during the run was swallowed: no message box and no page.
-sleep 1.5
-for w in $(visible_windows "$pid"); do
-  [ "$w" = "$main" ] || fail "a window besides the main window: $(xdotool getwindowname "$w")"
-done
+expect_main_window_alone "$pid" "$main"
 ls camera/*.html >/dev/null 2>&1 && fail "the click on Save during the run wrote the page"
 echo "$progress titles counted pictures"
 echo "1 passed, 0 failed"
