@@ -121,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = WriteInput("picture.jpg", data, size);
   PictureRead read = ReadPicture(path, ThumbnailHeight);  // decoded small where it can be
   CheckRead(read);
+  // A view small enough that a progressive JPEG is read from its DC scans alone.
+  CheckRead(ReadPreview(path, 8, 6));
 #ifdef QUOREL_FUZZING
   if (read.picture && ThumbnailIsLarge(*read.picture)) return 0;
 #endif

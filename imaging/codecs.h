@@ -9,6 +9,17 @@
 //                                              at the smallest scale of 1/8, 1/4 and 1/2 that
 //                                              leaves the upright picture 3 x coverHeight high
 //                                              and 3 x coverWidth wide
+//   JpegScaleDenominator(width, height, orientation, coverHeight, coverWidth)
+//                                              that scale's denominator (8, 4, 2; 1: whole)
+//   DecodeJpegMeans(path, out, coverHeight, coverWidth)
+//                                              a progressive JPEG that the same cover reads at
+//                                              1/8 scale, from its DC coefficients alone: each
+//                                              pixel its block's mean as libjpeg gives it, the
+//                                              colour that of the whole colour block, without
+//                                              holding every coefficient as libjpeg does; false,
+//                                              and `out` empty, for any file it leaves to
+//                                              DecodeJpegFile (baseline, damaged, cut short,
+//                                              another scale, colours other than YCbCr or grey)
 //   DecodePngFile(path, out, fit), DecodeBitmapFile(path, out, fit)
 //                                              with a fit, rows that come in order are averaged
 //                                              as they are read, the whole picture never held:
@@ -53,6 +64,8 @@ struct Fit {
 
 PictureFault DecodeJpegFile(const std::string& path, Picture& out, int coverHeight = 0,
                             int coverWidth = 0);
+int JpegScaleDenominator(int width, int height, int orientation, int coverHeight, int coverWidth);
+bool DecodeJpegMeans(const std::string& path, Picture& out, int coverHeight, int coverWidth);
 PictureFault DecodePngFile(const std::string& path, Picture& out, Fit fit = {});
 PictureFault DecodeBitmapFile(const std::string& path, Picture& out, Fit fit = {});
 bool DecodeHeifFile(const std::string& path, Picture& out);

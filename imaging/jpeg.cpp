@@ -202,17 +202,10 @@ constexpr int64_t CoverRows = 3;
 
 void ChooseJpegScale(jpeg_decompress_struct& cinfo, int orientation, int coverHeight,
                      int coverWidth) {
-  if (coverHeight <= 0) return;
-  bool sideways = StoredSideways(orientation);
-  int64_t rows = sideways ? cinfo.image_width : cinfo.image_height;
-  int64_t columns = sideways ? cinfo.image_height : cinfo.image_width;
-  for (int denominator = 8; denominator >= 2; denominator /= 2) {
-    if ((rows + denominator - 1) / denominator < CoverRows * int64_t(coverHeight)) continue;
-    if ((columns + denominator - 1) / denominator < CoverRows * int64_t(coverWidth)) continue;
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = unsigned(denominator);
-    return;
-  }
+  int denominator = JpegScaleDenominator(int(cinfo.image_width), int(cinfo.image_height),
+                                         orientation, coverHeight, coverWidth);
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = unsigned(denominator);
 }
 
 // Rows taken from the decoder at a time when the picture is turned: placed upright together,
@@ -268,6 +261,19 @@ PictureFault ReadJpeg(jpeg_decompress_struct& cinfo, Picture& out, int coverHeig
 }
 
 }  // namespace
+
+int JpegScaleDenominator(int width, int height, int orientation, int coverHeight, int coverWidth) {
+  if (coverHeight <= 0) return 1;
+  bool sideways = StoredSideways(orientation);
+  int64_t rows = sideways ? width : height;
+  int64_t columns = sideways ? height : width;
+  for (int denominator = 8; denominator >= 2; denominator /= 2) {
+    if ((rows + denominator - 1) / denominator < CoverRows * int64_t(coverHeight)) continue;
+    if ((columns + denominator - 1) / denominator < CoverRows * int64_t(coverWidth)) continue;
+    return denominator;
+  }
+  return 1;
+}
 
 PictureFault DecodeJpegFile(const std::string& path, Picture& out, int coverHeight,
                             int coverWidth) {

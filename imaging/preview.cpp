@@ -13,7 +13,8 @@ bool StartsWith(const std::string& head, const char* magic, size_t length) {
 }
 
 // The smallest picture from which the view's pixels are still made as faithfully as from
-// the whole one: a JPEG decoded at a reduced scale, a PNG or bitmap averaged as it is read, a
+// the whole one: a JPEG decoded at a reduced scale (a progressive one at 1/8 from its DC
+// coefficients alone, when it is whole), a PNG or bitmap averaged as it is read, a
 // still WebP scaled down by libwebp to three times the view.
 // Other pictures are read whole.
 PictureFault DecodeForView(const std::string& path, Picture& out, int width, int height) {
@@ -23,8 +24,10 @@ PictureFault DecodeForView(const std::string& path, Picture& out, int width, int
   head.resize(std::fread(&head[0], 1, head.size(), f));
   std::fclose(f);
   if (StartsWith(head, "BM", 2)) return DecodeBitmapFile(path, out, {width, height});
-  if (head.size() > 2 && StartsWith(head, "\xFF\xD8", 2))
+  if (head.size() > 2 && StartsWith(head, "\xFF\xD8", 2)) {
+    if (DecodeJpegMeans(path, out, height, width)) return PictureFault::None;
     return DecodeJpegFile(path, out, height, width);
+  }
   if (StartsWith(head, "\x89PNG\r\n\x1A\n", 8)) return DecodePngFile(path, out, {width, height});
   if (head.size() >= 12 && StartsWith(head, "RIFF", 4) && head.compare(8, 4, "WEBP") == 0) {
     if (!DecodeWebpFile(path, out, {width, height})) return PictureFault::NotAPicture;

@@ -107,7 +107,9 @@ struct JpegStyle {
   int quality = 90;
   bool progressive = false;
   int restartRows = 0;
-  std::string exif;  // the APP1 payload after "Exif\0\0"
+  std::string exif;         // the APP1 payload after "Exif\0\0"
+  bool grey = false;        // one component: the picture's lightness
+  bool fullColour = false;  // colour sampled at every pixel, not every second one
 };
 
 inline std::string JpegBytes(const Picture& p, const JpegStyle& style) {
@@ -124,6 +126,8 @@ inline std::string JpegBytes(const Picture& p, const JpegStyle& style) {
   c.in_color_space = JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, style.quality, TRUE);
+  if (style.grey) jpeg_set_colorspace(&c, JCS_GRAYSCALE);
+  if (style.fullColour) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
   if (style.progressive) jpeg_simple_progression(&c);
   c.restart_in_rows = style.restartRows;
   jpeg_start_compress(&c, TRUE);

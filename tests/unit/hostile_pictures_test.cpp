@@ -223,8 +223,9 @@ TEST_F(HostilePicturesTest, OnlyMissingOrWrongPixelsMakeAPictureDamaged) {
     ASSERT_EQ(read.fault, c.fault);
     ASSERT_TRUE(read.picture);
     EXPECT_EQ(read.picture->damaged, c.fault == PictureFault::Damaged);
-    if (c.fault == PictureFault::None)
+    if (c.fault == PictureFault::None) {
       EXPECT_TRUE(read.picture->pixels == ReadPicture(Path("reference"), 0).picture->pixels);
+    }
     // Decoded at a reduced scale, it says the same.
     EXPECT_EQ(ReadPicture(Path(name), ThumbnailHeight).fault, c.fault);
   }
@@ -239,7 +240,9 @@ TEST_F(HostilePicturesTest, OnlyMissingOrWrongPixelsMakeAPictureDamaged) {
     SCOPED_TRACE(names[i]);
     bool damaged = cases[i].fault == PictureFault::Damaged;
     EXPECT_EQ(ReadBytes(Path(names[i])) == before[names[i]], damaged);
-    if (!damaged) EXPECT_EQ(InspectJpeg(Path(names[i]), 90).height, 480);
+    if (!damaged) {
+      EXPECT_EQ(InspectJpeg(Path(names[i]), 90).height, 480);
+    }
     EXPECT_EQ(InspectJpeg(Path(ThumbnailName(names[i])), 90).height, 160);
   }
 }

@@ -755,7 +755,9 @@ TEST_F(ImagingTest, FailedSavesWriteNothing) {
   bool root = geteuid() == 0;
   if (root && seteuid(65534) != 0) GTEST_SKIP() << "running as root and unable to act as nobody";
   PictureFault fault = WritePictureJpeg(small, dir / "kept.jpg", 9);
-  if (root) ASSERT_EQ(seteuid(0), 0);
+  if (root) {
+    ASSERT_EQ(seteuid(0), 0);
+  }
   EXPECT_EQ(fault, PictureFault::NotWritten);
   EXPECT_EQ(ReadBytes(dir / "kept.jpg"), "the user's own");
 }

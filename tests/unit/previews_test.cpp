@@ -84,6 +84,9 @@ std::string MakeCaseFile(const TempFolder& dir, const ReadCase& c, uint32_t seed
     JpegStyle style;
     style.progressive = has("progressive");
     if (has("turned")) style.exif = TiffOrientation(6);
+    style.grey = has("grey");
+    style.fullColour = has("full-colour");
+    if (has("restarts")) style.restartRows = 1;
     WriteBytes(path, JpegBytes(photo, style));
   } else if (has(".webp")) {
     testformats::Extras extras;
@@ -113,13 +116,15 @@ std::string MakeCaseFile(const TempFolder& dir, const ReadCase& c, uint32_t seed
 TEST(ReducedRead, LooksAsTheExactAverageOfTheWholePicture) {
   const double Same = INFINITY;
   const ReadCase cases[] = {
-      {"baseline.jpg", 2600, 1950, 200, 150, 40},     // 1/4
-      {"odd-sides.jpg", 4803, 3597, 200, 150, 40},    // 1/8, blocks cut short
-      {"narrow-view.jpg", 2400, 1800, 80, 60, 40},    // the Set order views: 1/8
-      {"progressive.jpg", 1603, 1201, 200, 150, 40},  // 1/2
-      {"turned.jpg", 2000, 2667, 200, 150, 40},       // sideways: its stored rows are columns
-      {"scale-two.jpg", 2400, 1800, 400, 300, 40},    // a view at scale 2: 1/2
-      {"small.jpg", 160, 90, 200, 150, 40},           // enlarged: read whole
+      {"baseline.jpg", 2600, 1950, 200, 150, 40},            // 1/4
+      {"odd-sides.jpg", 4803, 3597, 200, 150, 40},           // 1/8, blocks cut short
+      {"narrow-view.jpg", 2400, 1800, 80, 60, 40},           // the Set order views: 1/8
+      {"progressive.jpg", 1603, 1201, 200, 150, 40},         // 1/2
+      {"progressive-eighth.jpg", 4803, 3597, 200, 150, 40},  // 1/8: its DC scans alone
+      {"progressive-turned.jpg", 3603, 2403, 100, 150, 40},  // the same, sideways
+      {"turned.jpg", 2000, 2667, 200, 150, 40},     // sideways: its stored rows are columns
+      {"scale-two.jpg", 2400, 1800, 400, 300, 40},  // a view at scale 2: 1/2
+      {"small.jpg", 160, 90, 200, 150, 40},         // enlarged: read whole
       {"plain.png", 1203, 901, 200, 150, Same},
       {"alpha.png", 640, 480, 200, 150, Same},
       {"exif-before.png", 901, 1203, 200, 150, Same},  // turned as the rows come
@@ -196,6 +201,95 @@ TEST(ReducedRead, NeverHoldsTheWholePicture) {
     EXPECT_TRUE(run.succeeded);
     EXPECT_LT(run.peakMiB - baseline, copyMiB / 3) << "MiB; one copy is " << copyMiB;
   }
+  // libjpeg holds every coefficient of a progressive file, as much as the picture itself,
+  // whatever the scale; a view small enough for 1/8 scale reads the DC scans alone.
+  JpegStyle progressive;
+  progressive.progressive = true;
+  WriteBytes(dir / "progressive.jpg", JpegBytes(MakeFlat(4000, 3000, 90, 120, 200), progressive));
+  ChildRun run = RunInChild([&] {
+    PictureRef p = ReadPreview(dir / "progressive.jpg", 120, 90).picture;
+    return p && p->width == 120 && std::abs(p->pixels[0] - 90) <= 3;
+  });
+  EXPECT_TRUE(run.succeeded);
+  EXPECT_LT(run.peakMiB - baseline, copyMiB / 3) << "MiB; one copy is " << copyMiB;
+}
+
+// A progressive file read from its DC coefficients gives what libjpeg gives at 1/8 scale:
+// the very pixels for grey and for colour sampled at every pixel; where colour is sampled at
+// every second pixel, libjpeg spreads it over its block's 2 x 2 pixels and this keeps it flat.
+TEST(ProgressiveMeans, GiveLibjpegsPixelsAtOneEighth) {
+  const double Same = INFINITY;
+  const struct {
+    const char* name;
+    int width, height;  // as stored
+    double leastPsnr;
+  } cases[] = {
+      {"progressive.jpg", 4000, 3000, 36},
+      {"progressive-odd.jpg", 4803, 3597, 36},  // blocks and colour blocks cut short
+      {"progressive-turned.jpg", 3000, 4003, 36},
+      {"progressive-restarts.jpg", 2403, 1801, 36},
+      {"progressive-grey.jpg", 2407, 1803, Same},
+      {"progressive-full-colour.jpg", 2405, 1800, 50},
+  };
+  TempFolder dir;
+  uint32_t seed = 40;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = MakeCaseFile(dir, {c.name, c.width, c.height, 0, 0, 0}, seed++);
+    Picture means, reference;
+    ASSERT_TRUE(DecodeJpegMeans(path, means, 50, 50));
+    ASSERT_EQ(DecodeJpegFile(path, reference, 50, 50), PictureFault::None);
+    ASSERT_EQ(reference.block, 8);
+    EXPECT_EQ(means.block, 8);
+    EXPECT_EQ(means.width, reference.width);
+    EXPECT_EQ(means.height, reference.height);
+    EXPECT_EQ(means.fullWidth, reference.fullWidth);
+    EXPECT_EQ(means.fullHeight, reference.fullHeight);
+    EXPECT_EQ(means.firstColumnCut, reference.firstColumnCut);
+    EXPECT_EQ(means.firstRowCut, reference.firstRowCut);
+    EXPECT_FALSE(means.damaged);
+    EXPECT_GE(PeakSignalToNoise(means, reference), c.leastPsnr);
+  }
+}
+
+// What the DC scans alone cannot vouch for is left to libjpeg, which then reads the file as
+// it reads any other: cut short or with a marker inside its DC data, it is a damaged picture
+// as when it is read whole.
+TEST(ProgressiveMeans, LeaveToLibjpegWhatTheyCannotVouchFor) {
+  TempFolder dir;
+  Picture photo = MakePhoto(2400, 1800, 12);
+  JpegStyle style;
+  style.progressive = true;
+  std::string whole = JpegBytes(photo, style);
+  // The first scan, every component's DC, lies between the first two start-of-scan markers.
+  size_t scan = whole.find("\xFF\xDA");
+  size_t next = whole.find("\xFF\xDA", scan + 2);
+  ASSERT_NE(next, std::string::npos);
+  std::string marked = whole;
+  marked.insert((scan + next) / 2, "\xFF\xD3");
+  WriteBytes(dir / "whole.jpg", whole);
+  WriteBytes(dir / "baseline.jpg", JpegBytes(photo, JpegStyle{}));
+  WriteBytes(dir / "cut-short.jpg", whole.substr(0, whole.size() * 3 / 4));
+  WriteBytes(dir / "no-end-marker.jpg", whole.substr(0, whole.size() - 2));
+  WriteBytes(dir / "marker-in-dc.jpg", marked);
+  const struct {
+    const char* name;
+    bool readAsMeans;
+  } cases[] = {{"whole.jpg", true},
+               {"baseline.jpg", false},
+               {"cut-short.jpg", false},
+               {"no-end-marker.jpg", false},
+               {"marker-in-dc.jpg", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture means;
+    EXPECT_EQ(DecodeJpegMeans(dir / c.name, means, 20, 20), c.readAsMeans);
+    EXPECT_EQ(means.width, c.readAsMeans ? 300 : 0);
+    PictureRead preview = ReadPreview(dir / c.name, 20, 20);
+    EXPECT_TRUE(preview.picture);
+    EXPECT_EQ(preview.fault, ReadPicture(dir / c.name, 0).fault);
+  }
+  EXPECT_EQ(ReadPicture(dir / "marker-in-dc.jpg", 0).fault, PictureFault::Damaged);
 }
 
 class PreviewTest : public WindowTest {

@@ -190,7 +190,9 @@ TEST_F(ProcessFaultTest, AFullDiskLeavesEveryPictureWholeAndNoTemporaryFile) {
   for (const auto& [name, bytes] : originals) {
     bool replaced = ExpectOriginalOrComplete(name, 1023, 767);
     rewritten += replaced;
-    if (replaced) EXPECT_TRUE(TrashHolds(name)) << name;
+    if (replaced) {
+      EXPECT_TRUE(TrashHolds(name)) << name;
+    }
     std::string thumbnail = ThumbnailName(name);
     if (!FileExists(Path(thumbnail))) continue;
     JpegFacts facts = InspectJpeg(Path(thumbnail), 90);
@@ -312,7 +314,9 @@ TEST_F(ProcessFaultTest, AKillInTheMiddleOfAReduceLeavesEveryPictureOldOrWhole) 
     for (const std::string& name : names) {
       bool replaced = ExpectOriginalOrComplete(name, 640, 480);
       rewritten += replaced;
-      if (replaced) EXPECT_TRUE(TrashHolds(name)) << name << " is lost";
+      if (replaced) {
+        EXPECT_TRUE(TrashHolds(name)) << name << " is lost";
+      }
     }
     // Nothing can clean up after SIGKILL: the temporary file of the picture being written at
     // that moment stays, under its hidden name beside the picture, never under a picture's.

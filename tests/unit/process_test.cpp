@@ -553,16 +553,16 @@ TEST_F(ProcessTest, APhoneFolderOfEveryFormatEndsInPicturesBrowsersShow) {
   ExpectWrittenJpeg("IMG_4513.jpg", 640, 480);  // an EXIF orientation inside HEIF is no turn
   ExpectWrittenJpeg("holiday.jpg", 640, 480);
   ExpectWrittenJpeg("scan-2.jpg", 480, 640);
-  for (const std::string& name :
+  for (const char* name :
        {"chat.JPEG", "download.jfif", "IMG_4514.HEIC", "photo.avif", "scan.jpg", "sticker.webp"})
     EXPECT_EQ(ReadBytes(Path(name)), before[Rel(name)]) << name;
   for (const std::string& name : converted)
     EXPECT_EQ(FileExists(Path(ThumbnailName(name))), name != "IMG_4514.HEIC") << name;
-  for (const std::string& name : {"IMG_4512.HEIC", "IMG_4513.heic", "scan.tif"})
+  for (const char* name : {"IMG_4512.HEIC", "IMG_4513.heic", "scan.tif"})
     EXPECT_FALSE(FileExists(Path(name))) << name;
   // The originals wait in the Trash.
   std::string trash = std::string(getenv("XDG_DATA_HOME")) + "/Trash/files/";
-  for (const std::string& name : {"IMG_4512.HEIC", "IMG_4513.heic", "holiday.jpg", "scan.tif"})
+  for (const char* name : {"IMG_4512.HEIC", "IMG_4513.heic", "holiday.jpg", "scan.tif"})
     EXPECT_EQ(ReadBytes(trash + name), before[Rel(name)]) << name;
 
   // Reduced, WebP and AVIF take JPEG names too; names that fit JPEG data keep theirs.

@@ -392,7 +392,9 @@ TEST(StartUpChooser, OpensInThePicturesFolderWithThePictureFilterFirst) {
     std::string album = home / c.folder + "/";
     if (c.makeFolder) MakeFolder(album);
     ASSERT_TRUE(MakeJpeg(home / "a.jpg"));
-    if (c.makeFolder) ASSERT_TRUE(MakeJpeg(album + "a.jpg"));
+    if (c.makeFolder) {
+      ASSERT_TRUE(MakeJpeg(album + "a.jpg"));
+    }
     for (const char* name : {"b.PNG", "c.bmp", "d.html", "e.txt", "f.jpeg", "g.htm", "h.Jpg",
                              "IMG_4512.HEIC", "k.AVIF", "l.webp", "n.Tiff", "p.JFIF", "q.gif"})
       if (c.makeFolder) WriteBytes(album + name, "x");
