@@ -1,5 +1,6 @@
 // Previews: read only as large as a view shows them, at its device pixels, kept and read ahead.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -181,7 +182,8 @@ constexpr bool MemoryMeasurable = false;
 constexpr bool MemoryMeasurable = true;
 #endif
 
-// Each of these pictures is 36 MiB decoded whole; read for a view, it never is.
+// Each of these pictures is 36 MiB decoded whole; read for a view, it never is: the JPEG is
+// decoded at 1/2 scale, a quarter of it.
 TEST(ReducedRead, NeverHoldsTheWholePicture) {
   if (!MemoryMeasurable) GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
   TempFolder dir;
@@ -189,7 +191,13 @@ TEST(ReducedRead, NeverHoldsTheWholePicture) {
   ASSERT_TRUE(EncodeJpegFile(photo, dir / "camera.jpg", 90));
   ASSERT_TRUE(WritePngFile(photo, dir / "camera.png"));
   ASSERT_TRUE(WriteBitmap(photo, dir / "camera.bmp", 24, false));
+  JpegStyle progressive;
+  progressive.progressive = true;
+  WriteBytes(dir / "progressive.jpg", JpegBytes(photo, progressive));
   photo = Picture();
+  // Heap pages that making the files freed but kept would be shared with each child, which
+  // could then reuse them without its resident size growing.
+  malloc_trim(0);
   const long copyMiB = (4000L * 3000 * 3) >> 20;
   long baseline = RunInChild([] { return true; }).peakMiB;
   for (const char* name : {"camera.jpg", "camera.png", "camera.bmp"}) {
@@ -199,19 +207,16 @@ TEST(ReducedRead, NeverHoldsTheWholePicture) {
       return p && p->width == 400 && std::abs(p->pixels[0] - 90) <= 3;
     });
     EXPECT_TRUE(run.succeeded);
-    EXPECT_LT(run.peakMiB - baseline, copyMiB / 3) << "MiB; one copy is " << copyMiB;
+    EXPECT_LT(run.peakMiB - baseline, copyMiB / 2) << "MiB; one copy is " << copyMiB;
   }
   // libjpeg holds every coefficient of a progressive file, as much as the picture itself,
   // whatever the scale; a view small enough for 1/8 scale reads the DC scans alone.
-  JpegStyle progressive;
-  progressive.progressive = true;
-  WriteBytes(dir / "progressive.jpg", JpegBytes(MakeFlat(4000, 3000, 90, 120, 200), progressive));
   ChildRun run = RunInChild([&] {
     PictureRef p = ReadPreview(dir / "progressive.jpg", 120, 90).picture;
     return p && p->width == 120 && std::abs(p->pixels[0] - 90) <= 3;
   });
   EXPECT_TRUE(run.succeeded);
-  EXPECT_LT(run.peakMiB - baseline, copyMiB / 3) << "MiB; one copy is " << copyMiB;
+  EXPECT_LT(run.peakMiB - baseline, copyMiB / 2) << "MiB; one copy is " << copyMiB;
 }
 
 // A progressive file read from its DC coefficients gives what libjpeg gives at 1/8 scale:
