@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -27,7 +28,6 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTextBlock>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
@@ -591,10 +591,14 @@ void StopToolkit() {
 
 // ---- windows
 
-bool OpenWindow(int window, Box box, const std::string& title, WindowStyle style) {
+bool OpenWindow(int window, Box box, const std::string& title, WindowStyle style,
+                WindowStacking stacking) {
   if (!IsWindowNumber(window)) return false;
   CloseWindow(window);
   Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  // Set before the window is first shown: changed afterwards, the flag costs a new native
+  // window, mapped a second time.
+  if (stacking == KeptOnTop) flags |= Qt::WindowStaysOnTopHint;
   QWidget* parent = nullptr;
   if (style == MainStyle) {
     flags |= Qt::Window | Qt::WindowCloseButtonHint;
@@ -637,14 +641,6 @@ void CloseWindow(int window) {
     windows[0]->raise();
     windows[0]->activateWindow();
   }
-}
-
-void KeepWindowOnTop(int window) {
-  ToolWindow* w = WindowOf(window);
-  if (!w) return;
-  bool visible = w->isVisible();
-  w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  if (visible) w->show();
 }
 
 void EnableWindow(int window, bool enable) {
@@ -742,15 +738,40 @@ bool WindowIsExposed(int window) {
   return w && w->windowHandle() && w->windowHandle()->isExposed();
 }
 
+// Ends a local event loop once the display shows the window watched: the expose event is
+// handled first, so the check follows it.
+class ExposureWatcher : public QObject {
+ public:
+  ExposureWatcher(QWindow* window, QEventLoop* loop) : window(window), loop(loop) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Expose)
+      QTimer::singleShot(0, this, [this] {
+        if (window->isExposed()) loop->quit();
+      });
+    return false;
+  }
+
+ private:
+  QWindow* window;
+  QEventLoop* loop;
+};
+
 // The display maps a window some round trips after it is shown; waiting for that here lets
-// the user see the window before a long piece of work begins, rather than after it.
+// the user see the window before a long piece of work begins, rather than after it. The wait
+// ends as the display answers, or after a quarter of a second when it never does.
 void ShowWindowNow(int window) {
   ToolWindow* w = WindowOf(window);
   if (!w) return;
-  constexpr int Tries = 50;  // about a quarter of a second, for a display that never answers
-  for (int i = 0; i < Tries && !WindowIsExposed(window); ++i) {
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!WindowIsExposed(window)) QThread::msleep(5);
+  QWindow* handle = w->windowHandle();
+  if (handle && !handle->isExposed()) {
+    QEventLoop loop;
+    ExposureWatcher watcher(handle, &loop);
+    handle->installEventFilter(&watcher);
+    QTimer::singleShot(250, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    handle->removeEventFilter(&watcher);
   }
   w->repaint();
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -4,7 +4,9 @@
 // Operations:
 //   StartToolkit(argc, argv), StopToolkit()   StartToolkit is false, and has said why on
 //                              stderr, when there is no display to open a window on
-//   OpenWindow, CloseWindow, KeepWindowOnTop, EnableWindow, WindowIsOpen, WindowIsEnabled
+//   OpenWindow(window, box, title, style, stacking)  shown at once; a window KeptOnTop
+//                                stays above other windows from its first showing
+//   CloseWindow, EnableWindow, WindowIsOpen, WindowIsEnabled
 //   SetWindowTitle, WindowTitle
 //   ShowBusy(busy), ShowsBusy()  busy cursor on every window; while busy, key and mouse input
 //                                is swallowed, never handled late
@@ -51,6 +53,7 @@ struct Box {
 };
 
 enum WindowStyle { MainStyle, DialogStyle };
+enum WindowStacking { AmongOthers, KeptOnTop };
 // CancelRequest: Escape in a window that no control used; `control` is the window's number.
 enum EventKind { NoEvent, ControlEvent, CloseRequest, CancelRequest, OtherEvent };
 
@@ -70,9 +73,9 @@ struct FontChoice {
 bool StartToolkit(int& argc, char** argv);
 void StopToolkit();
 
-bool OpenWindow(int window, Box box, const std::string& title, WindowStyle style);
+bool OpenWindow(int window, Box box, const std::string& title, WindowStyle style,
+                WindowStacking stacking = AmongOthers);
 void CloseWindow(int window);
-void KeepWindowOnTop(int window);
 void EnableWindow(int window, bool enable);
 bool WindowIsOpen(int window);
 bool WindowIsEnabled(int window);

@@ -55,8 +55,7 @@ void NameColourWindowControls() {
 void OpenColourWindow(const std::string& colourText) {
   const int W = SecondaryWindow;
   EnableWindow(MainWindow, false);
-  OpenWindow(W, {0, 0, 310, 180}, "Set colour", DialogStyle);
-  KeepWindowOnTop(W);
+  OpenWindow(W, {0, 0, 310, 180}, "Set colour", DialogStyle, KeptOnTop);
   MakeTrackBar(W, RedBar, {30, 60, 250, 20}, 0, 255);
   MakeTrackBar(W, GreenBar, {30, 90, 250, 20}, 0, 255);
   MakeTrackBar(W, BlueBar, {30, 120, 250, 20}, 0, 255);

@@ -31,8 +31,7 @@ int ButtonOfLetter(const std::string& letter) {
 
 void OpenFontTypeWindow() {
   const int W = SecondaryWindow;
-  OpenWindow(W, {0, 0, 160, 120}, "Font type", DialogStyle);
-  KeepWindowOnTop(W);
+  OpenWindow(W, {0, 0, 160, 120}, "Font type", DialogStyle, KeptOnTop);
   MakeOption(W, SansSerifOption, {10, 10, 100, 20}, "sans-serif", true);
   MakeOption(W, SerifOption, {10, 40, 100, 20}, "serif", false);
   MakeButton(W, OkButton, {80, 80, 40, 20}, "OK");

@@ -125,8 +125,7 @@ void LoadWindowFonts() {
 }
 
 bool BuildMainWindow() {
-  if (!OpenWindow(MainWindow, {216, 0, 670, 535}, "Quorel", MainStyle)) return false;
-  KeepWindowOnTop(MainWindow);
+  if (!OpenWindow(MainWindow, {216, 0, 670, 535}, "Quorel", MainStyle, KeptOnTop)) return false;
   MakeControls();
   SetStartStates();
   NameControls();

@@ -33,8 +33,7 @@ void SetButtons(bool ok, bool cut, bool paste) {
 
 void OpenSetOrderWindow() {
   EnableWindow(MainWindow, false);
-  OpenWindow(SecondaryWindow, {0, 0, 250, 250}, "Set order", DialogStyle);
-  KeepWindowOnTop(SecondaryWindow);
+  OpenWindow(SecondaryWindow, {0, 0, 250, 250}, "Set order", DialogStyle, KeptOnTop);
   MakeListView(SecondaryWindow, OrderList, {10, 10, 120, 200});
   MakeLabel(SecondaryWindow, SecondaryLabel1, {160, 5, 30, 20}, "Cut:", false);
   MakeLabel(SecondaryWindow, SecondaryLabel2, {160, 120, 70, 20}, "Selected:", false);

@@ -344,8 +344,7 @@ TEST_F(ToolkitTest, MakingAControlWithAUsedNumberReplacesTheOldOne) {
 }
 
 TEST_F(ToolkitTest, SecondaryWindowsAreFixedDialogsWithoutACloseBox) {
-  ASSERT_TRUE(OpenWindow(SecondaryWindow, {0, 0, 250, 250}, "Set order", DialogStyle));
-  KeepWindowOnTop(SecondaryWindow);
+  ASSERT_TRUE(OpenWindow(SecondaryWindow, {0, 0, 250, 250}, "Set order", DialogStyle, KeptOnTop));
   QWidget* w = WindowWidget(SecondaryWindow);
   EXPECT_EQ(w->windowTitle(), "Set order");
   EXPECT_EQ(w->size(), QSize(250, 250));
