@@ -738,6 +738,8 @@ bool WindowIsExposed(int window) {
   return w && w->windowHandle() && w->windowHandle()->isExposed();
 }
 
+namespace {
+
 // Ends a local event loop once the display shows the window watched: the expose event is
 // handled first, so the check follows it.
 class ExposureWatcher : public QObject {
@@ -757,6 +759,8 @@ class ExposureWatcher : public QObject {
   QWindow* window;
   QEventLoop* loop;
 };
+
+}  // namespace
 
 // The display maps a window some round trips after it is shown; waiting for that here lets
 // the user see the window before a long piece of work begins, rather than after it. The wait
