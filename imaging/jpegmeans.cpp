@@ -158,13 +158,17 @@ bool ReadFrame(const std::vector<uint8_t>& d, Frame& f) {
   return true;
 }
 
-// Three components are YCbCr unless a marker or their names say otherwise; the picture is
-// wanted at 1/8 scale.
-bool ReadsAsMeans(const Frame& f) {
-  const std::vector<Component>& c = f.components;
+// Once the header is read (up to the first scan, as libjpeg reads it), whether this reader
+// takes the picture, and if so room for its DC coefficients. Three components are YCbCr
+// unless a marker or their names say otherwise; the picture is wanted at 1/8 scale.
+bool PrepareMeans(Frame& f) {
+  std::vector<Component>& c = f.components;
   bool rgb = c.size() == 3 && c[0].id == 'R' && c[1].id == 'G' && c[2].id == 'B';
   if (c.size() == 3 && (f.adobe || rgb)) return false;
-  return JpegScaleDenominator(f.width, f.height, f.orientation, f.coverHeight, f.coverWidth) == 8;
+  if (JpegScaleDenominator(f.width, f.height, f.orientation, f.coverHeight, f.coverWidth) != 8)
+    return false;
+  for (Component& k : c) k.dc.assign(size_t(k.stride) * size_t(k.rows), 0);
+  return true;
 }
 
 bool ReadQuantTables(const std::vector<uint8_t>& d, Frame& f) {
@@ -362,14 +366,16 @@ bool ReadDcCoefficients(ByteSource& s, Frame& f) {
   int first = NextByte(s), second = NextByte(s);
   if (first != 0xFF || second != 0xD8) return false;
   std::vector<uint8_t> d;
-  bool framed = false;
+  bool framed = false, scanning = false;
   int marker = NextByte(s) == 0xFF ? MarkerAfterFF(s) : -1;
   while (marker != 0xD9) {
     if (marker < 0) return false;
     int next = -1;
     if (marker == 0xDA) {
       Scan scan;
-      if (!framed || !ReadSegment(s, d) || !ReadScanHeader(d, f, scan)) return false;
+      if (!framed || !ReadSegment(s, d) || (!scanning && !PrepareMeans(f))) return false;
+      scanning = true;
+      if (!ReadScanHeader(d, f, scan)) return false;
       if (scan.start == 0) {
         if (!TakeDcScan(s, f, scan, next)) return false;
       } else {
@@ -380,8 +386,7 @@ bool ReadDcCoefficients(ByteSource& s, Frame& f) {
     }
     if (!ReadSegment(s, d)) return false;
     if (marker == 0xC2) {  // progressive, Huffman-coded: the only frame this reader takes
-      if (framed || !ReadFrame(d, f) || !ReadsAsMeans(f)) return false;
-      for (Component& c : f.components) c.dc.assign(size_t(c.stride) * size_t(c.rows), 0);
+      if (framed || !ReadFrame(d, f)) return false;
       framed = true;
     } else if (marker == 0xDB) {
       if (!ReadQuantTables(d, f)) return false;
@@ -391,7 +396,7 @@ bool ReadDcCoefficients(ByteSource& s, Frame& f) {
       if (d.size() != 2) return false;
       f.restartInterval = d[0] << 8 | d[1];
     } else if (marker >= 0xE0 && marker <= 0xEF) {
-      if (!framed) ReadApplicationSegment(marker, d, f);
+      if (!scanning) ReadApplicationSegment(marker, d, f);
     } else if (marker != 0xFE) {
       return false;  // another frame, arithmetic coding, a marker out of place
     }

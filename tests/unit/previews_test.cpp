@@ -219,6 +219,19 @@ TEST(ReducedRead, NeverHoldsTheWholePicture) {
   EXPECT_LT(run.peakMiB - baseline, copyMiB / 2) << "MiB; one copy is " << copyMiB;
 }
 
+// Moves a file's EXIF block after its frame header, where libjpeg still reads it.
+void MoveExifBeforeFirstScan(const std::string& path) {
+  std::string bytes = ReadBytes(path);
+  size_t exif = bytes.find("\xFF\xE1");
+  ASSERT_NE(exif, std::string::npos);
+  size_t length = size_t(uint8_t(bytes[exif + 2]) << 8 | uint8_t(bytes[exif + 3])) + 2;
+  std::string segment = bytes.substr(exif, length);
+  bytes.erase(exif, length);
+  bytes.insert(bytes.find("\xFF\xDA"), segment);
+  ASSERT_LT(bytes.find("\xFF\xC2"), bytes.find("\xFF\xE1"));
+  WriteBytes(path, bytes);
+}
+
 // A progressive file read from its DC coefficients gives what libjpeg gives at 1/8 scale:
 // the very pixels for grey and for colour sampled at every pixel; where colour is sampled at
 // every second pixel, libjpeg spreads it over its block's 2 x 2 pixels and this keeps it flat.
@@ -232,6 +245,7 @@ TEST(ProgressiveMeans, GiveLibjpegsPixelsAtOneEighth) {
       {"progressive.jpg", 4000, 3000, 36},
       {"progressive-odd.jpg", 4803, 3597, 36},  // blocks and colour blocks cut short
       {"progressive-turned.jpg", 3000, 4003, 36},
+      {"progressive-turned-late.jpg", 3000, 4003, 36},  // EXIF after the frame header
       {"progressive-restarts.jpg", 2403, 1801, 36},
       {"progressive-grey.jpg", 2407, 1803, Same},
       {"progressive-full-colour.jpg", 2405, 1800, 50},
@@ -241,6 +255,7 @@ TEST(ProgressiveMeans, GiveLibjpegsPixelsAtOneEighth) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = MakeCaseFile(dir, {c.name, c.width, c.height, 0, 0, 0}, seed++);
+    if (std::string(c.name).find("late") != std::string::npos) MoveExifBeforeFirstScan(path);
     Picture means, reference;
     ASSERT_TRUE(DecodeJpegMeans(path, means, 50, 50));
     ASSERT_EQ(DecodeJpegFile(path, reference, 50, 50), PictureFault::None);
