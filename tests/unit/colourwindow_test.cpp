@@ -24,6 +24,16 @@ class ColourWindowTest : public WindowTest {
     Click(OkButton);
     ASSERT_TRUE(Pump());
   }
+  // A library picture shown as the background, its colour field saying so.
+  static PictureRef ChooseBackgroundPicture() {
+    auto picture = std::make_shared<Picture>();
+    picture->width = 70;
+    picture->height = 60;
+    picture->pixels.assign(70 * 60 * 3, 9);
+    ShowPicture(BackgroundPreview, picture);
+    SetControlText(BackgroundColourField, "-");
+    return picture;
+  }
   // Drags a slider's handle to the far right end with the mouse, pumping events on the way.
   void DragToEnd(int bar) {
     auto* s = qobject_cast<QSlider*>(ControlWidget(bar));
@@ -107,12 +117,7 @@ TEST_F(ColourWindowTest, DraggingUpdatesLabelAndSampleWhileTheButtonIsHeld) {
 }
 
 TEST_F(ColourWindowTest, TheBackgroundFieldLeavesThePictureForTheColour) {
-  auto picture = std::make_shared<Picture>();
-  picture->width = 70;
-  picture->height = 60;
-  picture->pixels.assign(70 * 60 * 3, 9);
-  ShowPicture(BackgroundPreview, picture);
-  SetControlText(BackgroundColourField, "-");
+  ChooseBackgroundPicture();
   OpenFrom(BackgroundColourField);
   EXPECT_EQ(Workspace.pendingAction, "B");
   for (int c : {RedBar, GreenBar, BlueBar}) EXPECT_EQ(ControlState(c), 0);
@@ -220,12 +225,7 @@ TEST_F(ColourWindowTest, OkAndEscapePassTheFocusOnTheWayItCame) {
 // Escape closes the colour window and leaves the field as it was: its text, its colour and a
 // background picture chosen instead of a colour; the sliders moved meanwhile count for nothing.
 TEST_F(ColourWindowTest, EscapeLeavesTheFieldAsItWas) {
-  auto picture = std::make_shared<Picture>();
-  picture->width = 70;
-  picture->height = 60;
-  picture->pixels.assign(70 * 60 * 3, 9);
-  ShowPicture(BackgroundPreview, picture);
-  SetControlText(BackgroundColourField, "-");
+  PictureRef picture = ChooseBackgroundPicture();
   SetControlText(HeadingColourField, "0a0bfc");
   SetBackColour(HeadingColourField, 0x0a0bfc);
   for (int field : {BackgroundColourField, HeadingColourField}) {
