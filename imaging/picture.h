@@ -20,7 +20,9 @@
 //                                   ScaledPicture makes it of ReadPicture's whole picture; read
 //                                   at the smallest scale that keeps it so (a JPEG decoded
 //                                   reduced, a PNG or bitmap averaged row by row as it is read)
-//                                   so that no full-size picture is ever held
+//                                   so that no full-size picture is ever held; a progressive
+//                                   JPEG wanted at 1/8 is read from its DC scans alone, and
+//                                   damage in the scans it skips goes unseen there
 //   ScaledPicture(picture, w, h)    ScalePicture's result; the picture itself when it cannot
 //   WritePictureJpeg(picture, path, quality)  JPEG at quality 10 x q, replacing the file whole;
 //                                   the colour profile goes with it, no other metadata;
