@@ -39,11 +39,7 @@ ls iphone/*.HEIC >/dev/null 2>&1 && fail "HEIC pictures left: $(ls iphone)"
 sleep 1
 import -frame -window "$main" "$BUILD/screenshots/iphone-processed.png" || fail "no window picture"
 click_at "$main" 465 520                      # Save
-for _ in $(seq 1 50); do
-  [ -f iphone/IMG_4501.html ] && break
-  sleep 0.2
-done
-[ -f iphone/IMG_4501.html ] || fail "Save wrote no iphone/IMG_4501.html"
+wait_file iphone/IMG_4501.html Save
 sleep 0.5
 xdotool key Return
 grep -q 'HREF="IMG_4501.jpg"' iphone/IMG_4501.html || grep -q 'href="IMG_4501.jpg"' iphone/IMG_4501.html ||

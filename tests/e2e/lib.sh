@@ -55,6 +55,15 @@ wait_window() {
   return 1
 }
 
+# Waits up to 10 s for a file to appear; fails the test naming what was to write it.
+wait_file() {
+  for _ in $(seq 1 50); do
+    [ -f "$1" ] && return 0
+    sleep 0.2
+  done
+  fail "$2 wrote no $1"
+}
+
 # Waits up to 20 s for the process, a child of this shell, to end; sets EXIT_CODE.
 wait_exit() {
   for _ in $(seq 1 100); do

@@ -43,11 +43,7 @@ done
 sleep 1
 click_at "$main" 465 520                      # Save
 box=$(wait_window "^ *\$") || true
-for _ in $(seq 1 50); do
-  [ -f album/harbour.html ] && break
-  sleep 0.2
-done
-[ -f album/harbour.html ] || fail "Save wrote no album/harbour.html"
+wait_file album/harbour.html Save
 sleep 0.5
 xdotool key Return
 
