@@ -346,6 +346,8 @@ QWidget* InputHolder() {
 // for attention and leaves the blocked window in front with the focus.
 WId x11Focus = 0;
 
+// Under X11 the window handle's id counts: the widget keeps an old one once new flags had the
+// window made anew.
 bool HasTheInput(QWidget* window) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return window->isActiveWindow();
   return window->windowHandle() && window->windowHandle()->winId() == x11Focus;
@@ -416,13 +418,8 @@ class X11FocusWatcher : public QAbstractNativeEventFilter {
     if ((e->code & 0x7f) != FocusInCode || e->mode != NotifyNormal || e->detail == NotifyPointer)
       return false;
     x11Focus = e->window;
-    if (QWidget* holder = InputHolder())
-      if (holder->windowHandle() && holder->windowHandle()->winId() == x11Focus)
-        NoteHolderActivated(holder);
-    // The window handle's id: the widget keeps an old one once new flags had the window made
-    // anew.
-    if (windows[0] && windows[0]->windowHandle() &&
-        windows[0]->windowHandle()->winId() == x11Focus && QApplication::activeModalWidget())
+    if (QWidget* holder = InputHolder(); holder && HasTheInput(holder)) NoteHolderActivated(holder);
+    if (windows[0] && HasTheInput(windows[0]) && QApplication::activeModalWidget())
       HandBackInput(windows[0]);
     return false;
   }
@@ -778,7 +775,7 @@ void ShowWindowNow(int window) {
     handle->removeEventFilter(&watcher);
   }
   w->repaint();
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  RepaintWindows();
 }
 
 // ---- making controls
@@ -1019,9 +1016,7 @@ QString ShownText(const ControlRecord* r) {
       return QString();
   }
 }
-}  // namespace
 
-namespace {
 // A button or label named apart from its caption shows a value in it (a font, a folder): the
 // caption becomes its description, which a screen reader speaks after the name.
 void DescribeShownValue(ControlRecord* r) {
@@ -1044,7 +1039,10 @@ std::string ControlText(int control) {
 void SetControlText(int control, const std::string& text) {
   ControlRecord* r = Find(control);
   if (!r) return;
-  if (r->kind == Field && OneLine(text) != text) return SetControlText(control, OneLine(text));
+  if (r->kind == Field) {
+    std::string line = OneLine(text);
+    if (line != text) return SetControlText(control, line);
+  }
   QWidget* w = r->widget.data();
   QSignalBlocker quiet(w);
   switch (r->kind) {

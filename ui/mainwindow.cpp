@@ -137,14 +137,12 @@ void ApplyPendingAction() {
   const std::string& letter = Workspace.pendingAction;
   if (letter == "O")
     ApplyOrder();
-  else if (letter == "B" || letter == "H" || letter == "T" || letter == "C")
+  else if (IsColourLetter(letter))
     ApplyColour(letter);
   else if (letter == "h" || letter == "t" || letter == "c")
     ApplyFont(letter);
   CloseWindow(SecondaryWindow);
 }
-
-namespace {
 
 // The colour window alone has a way back besides OK: a keyboard user whom Tab took into a
 // colour field leaves it, a background picture included, as it was. The other windows have
@@ -155,6 +153,8 @@ void CancelPendingAction() {
   LeaveColourField(Workspace.pendingAction);
   CloseWindow(SecondaryWindow);
 }
+
+namespace {
 
 bool HandleEvent(const Event& event) {
   if (event.kind == CloseRequest) return false;
