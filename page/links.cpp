@@ -16,10 +16,17 @@ int HexValue(char c) {
   return -1;
 }
 
+// "%" and two hex digits, which a browser and the page reader would take for one byte.
+bool HoldsAnEscape(const std::string& name) {
+  for (size_t i = 0; i + 2 < name.size(); i++)
+    if (name[i] == '%' && HexValue(name[i + 1]) >= 0 && HexValue(name[i + 2]) >= 0) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string LinkOfName(const std::string& name, bool utf8Page) {
-  if (!HasBlankAtAnEnd(name) && (!utf8Page || IsUtf8(name))) return name;
+  if (!HasBlankAtAnEnd(name) && (!utf8Page || IsUtf8(name)) && !HoldsAnEscape(name)) return name;
   static const char hex[] = "0123456789ABCDEF";
   std::string link;
   for (unsigned char c : name) {
@@ -47,5 +54,6 @@ std::string NameOfLink(const std::string& link) {
       name += link[i];
     }
   }
-  return HasBlankAtAnEnd(name) || !IsUtf8(name) ? name : link;
+  // Escaped by the writer exactly when writing the name again gives this link.
+  return LinkOfName(name, true) == link ? name : link;
 }

@@ -325,6 +325,29 @@ TEST_F(NamesTest, LeadingBlanksSurviveProcessSaveAndReadBack) {
                                        MakePictureEntry("plain.jpg", "")}));
 }
 
+// A "%" before two hex digits is escaped itself, or a browser and the page reader would take
+// "%AB" for one byte; a "%" before anything else stays as it is.
+TEST_F(NamesTest, NamesHoldingAPercentSignComeBackAsTheyAre) {
+  const Names names{"%20a.jpg", "100%.jpg", "50%AB.jpg"};
+  std::vector<PictureEntry> entries;
+  for (const std::string& name : names) {
+    WriteBytes(Path("1" + name), "thumbnail");
+    entries.push_back(MakePictureEntry(name, ""));
+  }
+  ShowEntries(PictureList, entries);
+  SetControlText(PageNameField, "album.html");
+  Click(SaveButton);
+  ASSERT_TRUE(Pump());
+  std::string page = ReadBytes(Path("album.html"));
+  EXPECT_NE(page.find("href=\"50%25AB.jpg\""), std::string::npos);
+  EXPECT_NE(page.find("href=\"%2520a.jpg\""), std::string::npos);
+  EXPECT_NE(page.find("href=\"100%.jpg\""), std::string::npos);
+
+  ASSERT_TRUE(RestartTool());
+  ASSERT_TRUE(StartAlbum(Path("album.html")));
+  EXPECT_EQ(EntryNames(PictureList), names);
+}
+
 TEST_F(NamesTest, ABackslashNameIsListedNeitherAsPictureNorAsBackground) {
   WriteBytes(Path("photos\\IMG_0001.jpg"), "x");
   WriteBytes(Path("ok.jpg"), "x");
