@@ -45,9 +45,12 @@
 //   DecodeWebpFile(path, out), DecodeTiffFile(path, out)  with their orientation read, not
 //                                              yet applied (TurnUpright does); true when `out`
 //                                              holds the picture, damaged or not
-//   DecodeWebpFile(path, out, fit)             the same, a still picture scaled down as it is
+//   DecodeWebpFile(path, out, fit)             with a fit, a still picture scaled down as it is
 //                                              decoded to three times a view of fit
 //   EncodeNewJpegFile(in, path, libjpegQuality)  a new file; never replaces one
+//   ReadPictureForView(path, view)             ReadPicture's picture, upright, read only as
+//                                              large as it takes to cover a view of that size
+//                                              (see DecodeByContent), without colour profile
 //   SizePicture(out, width, height, channels)  pixels for a decoder to fill; false without memory
 #pragma once
 #include <cstdint>
@@ -69,11 +72,11 @@ bool DecodeJpegMeans(const std::string& path, Picture& out, int coverHeight, int
 PictureFault DecodePngFile(const std::string& path, Picture& out, Fit fit = {});
 PictureFault DecodeBitmapFile(const std::string& path, Picture& out, Fit fit = {});
 bool DecodeHeifFile(const std::string& path, Picture& out);
-bool DecodeWebpFile(const std::string& path, Picture& out);
-bool DecodeWebpFile(const std::string& path, Picture& out, Fit fit);
+bool DecodeWebpFile(const std::string& path, Picture& out, Fit fit = {});
 bool DecodeTiffFile(const std::string& path, Picture& out);
 bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
 bool EncodeNewJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
+PictureRead ReadPictureForView(const std::string& path, Fit view);
 Picture AreaAverage(const Picture& in, int width, int height);
 
 // Which source pixels make up each output pixel along one axis, and with what weights.

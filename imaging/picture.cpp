@@ -106,23 +106,47 @@ void KeepOnlyRgbProfile(Picture& picture) {
   if (!rgb) picture.colourProfile.clear();
 }
 
+// With a view, the picture only as large as it takes to cover the view: a JPEG decoded at a
+// reduced scale (a progressive one from its DC coefficients alone, when it is whole), a PNG
+// or bitmap averaged as it is read, a still WebP scaled down by libwebp. Other pictures are
+// read whole.
 PictureFault DecodeByContent(const std::string& path, const std::string& head, Picture& out,
-                             int coverHeight) {
-  if (FileStartsWith(head, "BM", 2)) return DecodeBitmapFile(path, out);
-  if (head.size() > 2 && FileStartsWith(head, "\xFF\xD8", 2))
-    return DecodeJpegFile(path, out, coverHeight);
-  if (FileStartsWith(head, "\x89PNG\r\n\x1A\n", 8)) return DecodePngFile(path, out);
-  bool (*decode)(const std::string&, Picture&) = nullptr;
+                             int coverHeight, Fit view) {
+  if (FileStartsWith(head, "BM", 2)) return DecodeBitmapFile(path, out, view);
+  if (head.size() > 2 && FileStartsWith(head, "\xFF\xD8", 2)) {
+    if (view.width < 1) return DecodeJpegFile(path, out, coverHeight);
+    if (DecodeJpegMeans(path, out, view.height, view.width)) return PictureFault::None;
+    return DecodeJpegFile(path, out, view.height, view.width);
+  }
+  if (FileStartsWith(head, "\x89PNG\r\n\x1A\n", 8)) return DecodePngFile(path, out, view);
+  bool decoded = false;
   if (IsHeifHead(head))
-    decode = DecodeHeifFile;
+    decoded = DecodeHeifFile(path, out);
   else if (IsWebpHead(head))
-    decode = DecodeWebpFile;
+    decoded = DecodeWebpFile(path, out, view);
   else if (IsTiffHead(head))
-    decode = DecodeTiffFile;
-  if (!decode || !decode(path, out)) return PictureFault::NotAPicture;
+    decoded = DecodeTiffFile(path, out);
+  if (!decoded) return PictureFault::NotAPicture;
   // These decoders leave the orientation they read for the picture to be turned by.
   if (!TurnUpright(out)) return PictureFault::OutOfMemory;
   return out.damaged ? PictureFault::Damaged : PictureFault::None;
+}
+
+PictureRead ReadByContent(const std::string& path, int coverHeight, Fit view) {
+  std::string head;
+  if (!ReadFileHead(path, head)) return {nullptr, PictureFault::NotFound};
+  try {
+    auto picture = std::make_shared<Picture>();
+    PictureFault fault = DecodeByContent(path, head, *picture, coverHeight, view);
+    if (fault != PictureFault::None && fault != PictureFault::Damaged) return {nullptr, fault};
+    if (view.width > 0)
+      picture->colourProfile.clear();  // a view shows the pixels as they are
+    else
+      KeepOnlyRgbProfile(*picture);
+    return {picture, fault};
+  } catch (const std::bad_alloc&) {
+    return {nullptr, PictureFault::OutOfMemory};
+  }
 }
 
 }  // namespace
@@ -130,17 +154,11 @@ PictureFault DecodeByContent(const std::string& path, const std::string& head, P
 // Every use of the pixels (previews, reduced pictures, thumbnails, sizes) sees them upright:
 // the decoders place them so.
 PictureRead ReadPicture(const std::string& path, int coverHeight) {
-  std::string head;
-  if (!ReadFileHead(path, head)) return {nullptr, PictureFault::NotFound};
-  try {
-    auto picture = std::make_shared<Picture>();
-    PictureFault fault = DecodeByContent(path, head, *picture, coverHeight);
-    if (fault != PictureFault::None && fault != PictureFault::Damaged) return {nullptr, fault};
-    KeepOnlyRgbProfile(*picture);
-    return {picture, fault};
-  } catch (const std::bad_alloc&) {
-    return {nullptr, PictureFault::OutOfMemory};
-  }
+  return ReadByContent(path, coverHeight, {});
+}
+
+PictureRead ReadPictureForView(const std::string& path, Fit view) {
+  return ReadByContent(path, 0, view);
 }
 
 bool BrowsersShowFile(const std::string& path) {

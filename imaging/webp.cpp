@@ -152,5 +152,3 @@ bool DecodeWebpFile(const std::string& path, Picture& out, Fit fit) {
   if (!loaded) out = Picture();
   return loaded;
 }
-
-bool DecodeWebpFile(const std::string& path, Picture& out) { return DecodeWebpFile(path, out, {}); }
