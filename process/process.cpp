@@ -79,7 +79,6 @@ std::vector<std::string> ListedFiles() {
 // made. Runs on a worker thread, on nothing but its arguments. A damaged picture gets its
 // thumbnail too: only its own file is never replaced (the reduce pass sees to that).
 PictureRef WriteThumbnail(const ProcessSettings& s, const std::string& name) {
-  PictureJob job;  // first in, last out: its pictures are gone before it ends
   PictureRef picture = PictureAtHeight(s.albumFolder, name, ThumbnailHeight);
   if (!picture) return nullptr;
   WritePictureJpeg(picture, s.albumFolder + ThumbnailName(name), ProcessJpegQuality);
@@ -171,7 +170,6 @@ PictureRef PictureAtFullSize(const std::string& folder, const std::string& name)
 // Runs on a worker thread, on nothing but its arguments; `done` tells whether the file was
 // rewritten. A picture decoded from damaged data replaces nothing.
 PictureRef RewritePicture(const ProcessSettings& s, const Rewrite& r, char& done) {
-  PictureJob job;  // first in, last out: its pictures are gone before it ends
   PictureRef picture = s.reduceTarget ? PictureAtHeight(s.albumFolder, r.name, s.reduceTarget)
                                       : PictureAtFullSize(s.albumFolder, r.name);
   if (!picture) return nullptr;

@@ -19,8 +19,11 @@ int CountWorkers() {
 }
 
 // A picture too large for the memory at hand fails like a bad one, on any thread.
+// Each piece of work is one picture's job: however many workers run, one large picture at a
+// time is in memory. The work's own pictures are gone before the job ends.
 PictureRef DoWork(const PictureWork& work, int index) {
   try {
+    PictureJob job;
     return work(index);
   } catch (const std::bad_alloc&) {
     return nullptr;
