@@ -10,6 +10,7 @@
 //                                       these names of the folder; nothing else
 //   WriteFileNew(path, write)           the same for a name no file has; never replaces one
 //   (both say why they did nothing with a FileFault; None when done)
+//   SyncFolder(folder)                  the folder's entries (renames, links) on the disk
 //   OpenRegularFile(path)               for reading, a regular file only (never waits on a FIFO)
 //   CopyFileWhole(from, to)             a copy that replaces the target whole
 //   DeleteFile(path)
@@ -34,6 +35,7 @@ bool ListFolder(const std::string& folder, const std::string& pattern,
 void SplitPath(const std::string& path, std::string& folder, std::string& name);
 FileFault RenameNoReplace(const std::string& from, const std::string& to);
 FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write);
+void SyncFolder(const std::string& folder);
 void RemoveStaleTemporaries(const std::string& folder, const std::vector<std::string>& names);
 FileFault WriteFileNew(const std::string& path, const std::function<bool(FILE*)>& write);
 FILE* OpenRegularFile(const std::string& path);

@@ -169,13 +169,6 @@ bool WriteTrashInfo(const TrashPlace& place, const std::string& name, const std:
   return false;
 }
 
-void SyncFolder(const std::string& folder) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 }  // namespace
 
 bool KeepInTrash(const std::string& path, TrashedFile& kept) {

@@ -57,13 +57,17 @@ bool FinishFile(FILE* file, bool written) {
 void SyncFolderOf(const std::string& path) {
   std::string folder, name;
   SplitPath(path, folder, name);
-  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  SyncFolder(folder.empty() ? "." : folder);
+}
+
+}  // namespace
+
+void SyncFolder(const std::string& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
 }
-
-}  // namespace
 
 void RemoveStaleTemporaries(const std::string& folder, const std::vector<std::string>& names) {
   std::vector<std::string> present;
