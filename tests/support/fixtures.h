@@ -1,5 +1,6 @@
 // tests/support/fixtures.h - temporary folders and file bytes for tests.
 #pragma once
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +41,28 @@ bool MakeJpeg(const std::string& path, int width = 32, int height = 24, int red 
 // What a child process that ran `work` came to: whether it ended by itself, what `work`
 // returned, and its peak resident memory in MiB. A child still at work after two minutes is
 // stopped, and has not ended by itself.
+// An environment variable set for the life of the object, then as it was.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old) old_ = old;
+    had_ = old != nullptr;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_;
+};
+
 struct ChildRun {
   bool ended = false;
   bool succeeded = false;

@@ -640,9 +640,14 @@ TEST_F(PageWriterTest, SaveWritesWhatTheSettingsReadFromTheWindowAssemble) {
   PageSettings settings = ReadPageSettings();
   EXPECT_EQ(settings.entries, (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "Sun"),
                                                          MakePictureEntry("b.jpg", "")}));
+  // The window at start-up reads as the settings the window-free tests start from: Save
+  // writes the page those settings make.
+  PageSettings expected = StartUpSettings();
+  expected.albumFolder = settings.albumFolder;
+  expected.libraryFolder = settings.libraryFolder;
+  expected.entries = settings.entries;
   CaptionSlots cells;
-  std::string assembled = AssemblePage(settings, cells).text;
-  EXPECT_EQ(Save(), assembled);
+  EXPECT_EQ(Save(), AssemblePage(expected, cells).text);
 }
 
 // Text pasted into a one-line field keeps to one line: every break, of whatever kind, becomes

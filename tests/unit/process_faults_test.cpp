@@ -136,8 +136,7 @@ TEST_F(ProcessFaultTest, APictureMadeReadOnlyIsNotRewritten) {
   // The unprivileged user's own Trash.
   MakeFolder(scratch / "data");
   ASSERT_EQ(chmod((scratch / "data").c_str(), 0777), 0);
-  std::string dataHome = getenv("XDG_DATA_HOME");
-  setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+  ScopedEnv dataHome("XDG_DATA_HOME", scratch / "data");
   {
     ActAsNobody nobody;
     if (!nobody.Works())
@@ -146,7 +145,6 @@ TEST_F(ProcessFaultTest, APictureMadeReadOnlyIsNotRewritten) {
     PressProcess();
   }
   chmod(album.c_str(), 0755);
-  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
   EXPECT_TRUE(ReadBytes(Path("p10.jpg")) == originals["p10.jpg"])
       << "the read-only picture changed";
   EXPECT_TRUE(ExpectOriginalOrComplete("p11.jpg", 640, 480));

@@ -349,27 +349,6 @@ TEST(StartUpArgument, OptionsThatEndTheToolAskNothing) {
 }
 
 // Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    if (old) old_ = old;
-    had_ = old != nullptr;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_;
-};
-
 // The real chooser of start-up: it opens in the user's pictures folder as the desktop names it
 // (XDG_PICTURES_DIR), or the home folder when that folder is missing; pictures are listed
 // first, letters without regard to case, and the album pages under the second filter.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -33,12 +34,11 @@ class TrashTest : public AlbumTest {
  protected:
   void SetUp() override {
     AlbumTest::SetUp();
-    previousDataHome = getenv("XDG_DATA_HOME");
     dataHome = scratch / "data";
-    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    ownTrash = std::make_unique<ScopedEnv>("XDG_DATA_HOME", dataHome);
   }
   void TearDown() override {
-    setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
+    ownTrash.reset();
     AlbumTest::TearDown();
   }
 
@@ -63,7 +63,7 @@ class TrashTest : public AlbumTest {
     EXPECT_EQ(std::stoi(m[2].str()), today.tm_year + 1900);
   }
 
-  std::string previousDataHome;
+  std::unique_ptr<ScopedEnv> ownTrash;
   std::string dataHome;
   Files originals;  // by full path
 };
@@ -161,8 +161,7 @@ TEST_F(TrashTest, APictureOnAnotherFileSystemGoesToTheTrashAtItsTop) {
 
 TEST(TrashNames, AClashingNameGetsANumberBeforeItsExtension) {
   TempFolder scratch;
-  std::string previous = getenv("XDG_DATA_HOME");
-  setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+  ScopedEnv dataHome("XDG_DATA_HOME", scratch / "data");
   const std::pair<std::string, Names> cases[] = {
       {"photo.heic", {"photo.heic", "photo.2.heic", "photo.3.heic"}},
       {"README", {"README", "README.2", "README.3"}},
@@ -187,7 +186,6 @@ TEST(TrashNames, AClashingNameGetsANumberBeforeItsExtension) {
   EXPECT_FALSE(FileExists(file.filePath));
   EXPECT_FALSE(FileExists(file.infoPath));
   EXPECT_EQ(ReadBytes(scratch / "x.jpg"), "x");
-  setenv("XDG_DATA_HOME", previous.c_str(), 1);
 }
 
 }  // namespace
