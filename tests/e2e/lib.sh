@@ -111,7 +111,7 @@ screenshot() {
 # the folder removed when the test ends.
 enter_scratch_folder() {
   work=$(mktemp -d)
-  trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+  trap 'kill $pid 2>/dev/null; rm -rf "$work" "$XDG_DATA_HOME"' EXIT
   cd "$work" || fail "no scratch folder"
 }
 
@@ -127,7 +127,7 @@ scratch_album() {
 # the tool and removes the album when the test ends.
 start_on_scratch_album() {
   work=$(scratch_album)
-  trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+  trap 'kill $pid 2>/dev/null; rm -rf "$work" "$XDG_DATA_HOME"' EXIT
   cd "$work" || fail "no scratch album"
   "$QUOREL" album/harbour.jpg >"$work/out.txt" 2>&1 &
   pid=$!

@@ -65,5 +65,5 @@ for platform in wayland xcb; do
     "$SRC/tests/e2e/wayland_windows.py" "$QUOREL" "$work/album/harbour.jpg" $platform \
     "$BUILD/screenshots/$shot" 2>"$work/bus.txt" || { grep -v "fd limit" "$work/bus.txt" | tail -n 20; status=1; }
 done
-[ $status = 0 ] || fail "the windows in sway are not as expected (sway's log: $runtime/sway.log)"
+[ $status = 0 ] || { tail -n 20 "$runtime/sway.log"; fail "the windows in sway are not as expected"; }
 echo "1 passed, 0 failed"
