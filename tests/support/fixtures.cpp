@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,6 +76,20 @@ bool MakeJpeg(const std::string& path, int width, int height, int red, int green
     p.pixels[i + 2] = static_cast<uint8_t>(blue);
   }
   return EncodeJpegFile(p, path, 90);
+}
+
+long ResidentMiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field)) / 1024;
+  return -1;
+}
+
+bool ResetPeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return bool(clear);
 }
 
 ChildRun RunInChild(const std::function<bool()>& work) {

@@ -63,6 +63,12 @@ class ScopedEnv {
   bool had_;
 };
 
+// Resident memory of this process in MiB, from the field of /proc/self/status ("VmRSS:" now,
+// "VmHWM:" its peak since ResetPeakMemory); false from ResetPeakMemory where the peak cannot be
+// reset.
+long ResidentMiB(const char* field);
+bool ResetPeakMemory();
+
 struct ChildRun {
   bool ended = false;
   bool succeeded = false;

@@ -228,12 +228,6 @@ TEST_F(FormatsTest, DamagedFilesAreRefusedOrMarked) {
   EXPECT_EQ(shown->height, 192);
 }
 
-long PeakMemoryKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 void PutLittleEndian(std::string& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (8 * i));
 }
@@ -256,12 +250,16 @@ TEST_F(FormatsTest, AbsurdSizesAreRefusedWithoutAllocating) {
   std::string webp = ReadBytes(dir / "small.webp");
   ASSERT_EQ(webp.compare(12, 4, "VP8L"), 0);
   PutLittleEndian(webp, 21, 16383 | 16383 << 14 | 1 << 28);  // 16384 x 16384 with alpha
-  long before = PeakMemoryKb();
+  // Refused before anything is allocated for them: the peak stays where it was.
+  long before = ResidentMiB("VmRSS:");
+  bool measurable = ResetPeakMemory();
   WriteBytes(dir / "huge.tif", tiff);
   EXPECT_FALSE(ReadPicture(dir / "huge.tif", 0).picture);
   WriteBytes(dir / "huge.webp", webp);
   EXPECT_FALSE(ReadPicture(dir / "huge.webp", 0).picture);
-  EXPECT_LT(PeakMemoryKb() - before, 64 * 1024);
+  if (measurable) {
+    EXPECT_LT(ResidentMiB("VmHWM:") - before, 64);
+  }
 }
 
 }  // namespace

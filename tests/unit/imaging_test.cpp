@@ -448,12 +448,6 @@ void PutBigEndian(std::string& bytes, size_t at, uint32_t value, int length) {
   for (int i = 0; i < length; ++i) bytes[at + i] = char(value >> (8 * (length - 1 - i)));
 }
 
-long PeakMemoryKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 TEST_F(ImagingTest, AbsurdSizesAreRefusedWithoutAllocating) {
   std::string png = MakeShadedPng(4, 4, false, [](int, int) { return Bytes{1, 2, 3}; });
   PutBigEndian(png, 16, 100000, 4);  // IHDR width and height
@@ -477,14 +471,18 @@ TEST_F(ImagingTest, AbsurdSizesAreRefusedWithoutAllocating) {
       {"JPEG 65500 x 65500", jpeg},
       {"bitmap 65536 x 65536", bmp},
   };
-  long before = PeakMemoryKb();
+  // Refused before anything is allocated for them: the peak stays where it was.
+  long before = ResidentMiB("VmRSS:");
+  bool measurable = ResetPeakMemory();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     EXPECT_FALSE(Load("huge.png", c.second));
     EXPECT_FALSE(PictureHandle());
     EXPECT_EQ(ReadPicture(dir / "huge.png", 0).fault, PictureFault::TooLarge);
   }
-  EXPECT_LT(PeakMemoryKb() - before, 64 * 1024);
+  if (measurable) {
+    EXPECT_LT(ResidentMiB("VmHWM:") - before, 64);
+  }
 }
 
 // ---- area averaging ------------------------------------------------------------------------

@@ -298,21 +298,6 @@ TEST_F(UprightTest, TurningAPictureTakesNoSecondCopyOfIt) {
   }
 }
 
-// Resident memory of this process in MiB: now, or at its peak since ResetPeakMemory.
-long ResidentMiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field)) / 1024;
-  return -1;
-}
-
-bool ResetPeakMemory() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return bool(clear);
-}
-
 // Two large portrait pictures through Process on two workers: while one is in memory the
 // other waits, so the run needs what one of them needs, not twice that.
 TEST_F(UprightTest, ProcessHoldsOneLargePictureAtATimeOnAnyNumberOfWorkers) {
