@@ -107,6 +107,15 @@ void PlaceStoredRows(Picture& upright, int orientation, const uint8_t* const* ro
 void PlaceStoredPixels(Picture& upright, int orientation, const uint8_t* pixels, int x, int step,
                        int y, int count) noexcept;
 
+// A picture read smaller for a smaller picture keeps this many times the pixels wanted along
+// each side: pixels that straddle two output pixels are then few enough that averaging from
+// there is as faithful as from the whole picture.
+constexpr int64_t CoverTimes = 3;
+
+// Rows gathered before they are placed in a turned picture: together, a strip of them fills a
+// short run of each upright row at once.
+constexpr int StripRows = 32;
+
 // Whether a picture of this orientation is stored on its side: its rows are the upright
 // picture's columns.
 inline bool StoredSideways(int orientation) { return orientation >= 5 && orientation <= 8; }

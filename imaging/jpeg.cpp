@@ -194,12 +194,7 @@ int ReadJpegMetadata(jpeg_decompress_struct& cinfo, Picture& out) {
 
 // A picture wanted only smaller is decoded smaller: at 1/8 scale the decoder gives each 8 x 8
 // block's mean, which is what averaging would make of it anyway, at a fraction of the work.
-// The decoded picture keeps three times the rows needed: blocks that straddle two output
-// pixels are then few enough that the averaging from there is as faithful as from the whole
-// picture, while most of the time goes into reading the entropy-coded data, which every scale
-// reads whole.
-constexpr int64_t CoverRows = 3;
-
+// Most of the time goes into reading the entropy-coded data, which every scale reads whole.
 void ChooseJpegScale(jpeg_decompress_struct& cinfo, int orientation, int coverHeight,
                      int coverWidth) {
   int denominator = JpegScaleDenominator(int(cinfo.image_width), int(cinfo.image_height),
@@ -207,10 +202,6 @@ void ChooseJpegScale(jpeg_decompress_struct& cinfo, int orientation, int coverHe
   cinfo.scale_num = 1;
   cinfo.scale_denom = unsigned(denominator);
 }
-
-// Rows taken from the decoder at a time when the picture is turned: placed upright together,
-// a strip of them fills a short run of each upright row at once.
-constexpr int StripRows = 32;
 
 void ReadJpegRow(jpeg_decompress_struct& cinfo, JSAMPARRAY line, uint8_t* target) {
   JSAMPROW direct = target;
@@ -268,8 +259,8 @@ int JpegScaleDenominator(int width, int height, int orientation, int coverHeight
   int64_t rows = sideways ? width : height;
   int64_t columns = sideways ? height : width;
   for (int denominator = 8; denominator >= 2; denominator /= 2) {
-    if ((rows + denominator - 1) / denominator < CoverRows * int64_t(coverHeight)) continue;
-    if ((columns + denominator - 1) / denominator < CoverRows * int64_t(coverWidth)) continue;
+    if ((rows + denominator - 1) / denominator < CoverTimes * int64_t(coverHeight)) continue;
+    if ((columns + denominator - 1) / denominator < CoverTimes * int64_t(coverWidth)) continue;
     return denominator;
   }
   return 1;

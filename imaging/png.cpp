@@ -45,10 +45,6 @@ void ReadPngProfile(png_structp png, png_infop info, Picture& out) {
   }
 }
 
-// Rows gathered before they are placed in a turned picture: together, a strip of them fills a
-// short run of each upright row at once.
-constexpr int StripRows = 32;
-
 // The file is fed to libpng piece by piece. libpng's own sequential reading inflates all the
 // image data after the last row, which a crafted file of one megabyte makes a gigabyte long;
 // fed like this, it inflates at most one row more and skips the rest unread, so the chunks

@@ -97,9 +97,9 @@ void SizeForView(int width, int height, int orientation, Fit fit, int& outWidth,
   outWidth = width;
   outHeight = height;
   if (fit.width < 1 || fit.height < 1) return;
-  bool sideways = orientation >= 5 && orientation <= 8;
-  int64_t w = 3 * int64_t(sideways ? fit.height : fit.width);
-  int64_t h = 3 * int64_t(sideways ? fit.width : fit.height);
+  bool sideways = StoredSideways(orientation);
+  int64_t w = CoverTimes * int64_t(sideways ? fit.height : fit.width);
+  int64_t h = CoverTimes * int64_t(sideways ? fit.width : fit.height);
   // The smaller of the two shares that still covers both sides, rounded up.
   if (w * height >= h * width) {
     if (w >= width) return;
