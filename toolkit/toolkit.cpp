@@ -36,15 +36,16 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
+
+#include <fontconfig/fontconfig.h>
 
 #include "system/text.h"
 #include "toolkit/toolkit_qt.h"
 
 namespace {
-
-// A list item's own record, besides the text it shows.
-constexpr int ItemFieldsRole = Qt::UserRole + 1;
 
 enum Kind {
   Frame,
@@ -539,13 +540,26 @@ void HoldStartMessages(QtMsgType type, const QMessageLogContext&, const QString&
   std::_Exit(1);
 }
 
+// The font configuration takes milliseconds to read, and the connection to the display leaves
+// the second core idle meanwhile: read there, it is ready when the first text asks for a font.
+// Without a thread to spare, the first text reads it.
+std::thread ReadFontConfiguration() {
+  try {
+    return std::thread([] { FcInit(); });
+  } catch (const std::system_error&) {
+    return {};
+  }
+}
+
 bool StartQt(int& argc, char** argv) {
   if (!DisplayIsNamed()) {
     SayNoWindowCanOpen(QStringLiteral("no display (DISPLAY and WAYLAND_DISPLAY are not set)"));
     return false;
   }
   handlerBeforeStart = qInstallMessageHandler(HoldStartMessages);
+  std::thread fonts = ReadFontConfiguration();
   new QApplication(argc, argv);
+  if (fonts.joinable()) fonts.join();
   qInstallMessageHandler(handlerBeforeStart);
   for (const auto& [type, text] : std::exchange(startMessages, {}))
     if (handlerBeforeStart) handlerBeforeStart(type, QMessageLogContext(), text);
@@ -737,18 +751,17 @@ bool WindowIsExposed(int window) {
 
 namespace {
 
-// Ends a local event loop once the display shows the window watched: the expose event is
-// handled first, so the check follows it.
+// Ends a local event loop once the display shows the window watched. The window counts as
+// exposed before the expose event is sent, and paints itself as the event is handled, right
+// after this filter: the loop ends with the pass that handled it. What comes after (the
+// window's activation, which paints parts of it again) is left to the event loop.
 class ExposureWatcher : public QObject {
  public:
   ExposureWatcher(QWindow* window, QEventLoop* loop) : window(window), loop(loop) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Expose)
-      QTimer::singleShot(0, this, [this] {
-        if (window->isExposed()) loop->quit();
-      });
+    if (e->type() == QEvent::Expose && window->isExposed()) loop->quit();
     return false;
   }
 
@@ -761,21 +774,22 @@ class ExposureWatcher : public QObject {
 
 // The display maps a window some round trips after it is shown; waiting for that here lets
 // the user see the window before a long piece of work begins, rather than after it. The wait
-// ends as the display answers, or after a quarter of a second when it never does.
+// ends as the display answers, or after a quarter of a second when it never does. A window
+// already shown paints what changed.
 void ShowWindowNow(int window) {
   ToolWindow* w = WindowOf(window);
   if (!w) return;
   QWindow* handle = w->windowHandle();
-  if (handle && !handle->isExposed()) {
-    QEventLoop loop;
-    ExposureWatcher watcher(handle, &loop);
-    handle->installEventFilter(&watcher);
-    QTimer::singleShot(250, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    handle->removeEventFilter(&watcher);
+  if (!handle || handle->isExposed()) {
+    RepaintWindows();
+    return;
   }
-  w->repaint();
-  RepaintWindows();
+  QEventLoop loop;
+  ExposureWatcher watcher(handle, &loop);
+  handle->installEventFilter(&watcher);
+  QTimer::singleShot(250, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  handle->removeEventFilter(&watcher);
 }
 
 // ---- making controls
@@ -1159,18 +1173,28 @@ void PassFocusOn(int control) {
 
 namespace {
 
-QByteArray BytesOf(const std::string& text) {
-  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
+// An item holds its text and fields as given, bytes whatever their encoding, beside the text
+// shown. Kept as members rather than as item data, a list of a thousand items is filled with a
+// few allocations an item.
+class HeldItem : public QListWidgetItem {
+ public:
+  void Fill(const std::string& text, const std::vector<std::string>& fields) {
+    text_ = text;
+    fields_ = fields;
+    setText(ToQt(text));
+  }
+  const std::string& Text() const { return text_; }
+  const std::vector<std::string>& Fields() const { return fields_; }
 
-// The item's text and fields as given: bytes, whatever their encoding.
-void FillItem(QListWidgetItem* item, const std::string& text,
-              const std::vector<std::string>& fields) {
-  item->setText(ToQt(text));
-  item->setData(Qt::UserRole, BytesOf(text));
-  QList<QByteArray> held;
-  for (const std::string& field : fields) held.append(BytesOf(field));
-  item->setData(ItemFieldsRole, QVariant::fromValue(held));
+ private:
+  std::string text_;
+  std::vector<std::string> fields_;
+};
+
+HeldItem* HeldItemAt(int control, int index) {
+  auto* l = As<QListWidget>(control);
+  if (!l || index < 0 || index >= l->count()) return nullptr;
+  return dynamic_cast<HeldItem*>(l->item(index));
 }
 
 }  // namespace
@@ -1181,26 +1205,22 @@ void AddItem(int control, int index, const std::string& text,
   if (!l) return;
   QSignalBlocker quiet(l);
   if (index < 0 || index > l->count()) index = l->count();
-  auto* item = new QListWidgetItem;
-  FillItem(item, text, fields);
+  auto* item = new HeldItem;
+  item->Fill(text, fields);
   l->insertItem(index, item);
 }
 
 void SetItem(int control, int index, const std::string& text,
              const std::vector<std::string>& fields) {
-  auto* l = As<QListWidget>(control);
-  if (!l || index < 0 || index >= l->count()) return;
-  QSignalBlocker quiet(l);
-  FillItem(l->item(index), text, fields);
+  HeldItem* item = HeldItemAt(control, index);
+  if (!item) return;
+  QSignalBlocker quiet(item->listWidget());
+  item->Fill(text, fields);
 }
 
 std::vector<std::string> ItemFields(int control, int index) {
-  auto* l = As<QListWidget>(control);
-  if (!l || index < 0 || index >= l->count()) return {};
-  std::vector<std::string> fields;
-  for (const QByteArray& field : l->item(index)->data(ItemFieldsRole).value<QList<QByteArray>>())
-    fields.push_back(field.toStdString());
-  return fields;
+  HeldItem* item = HeldItemAt(control, index);
+  return item ? item->Fields() : std::vector<std::string>{};
 }
 
 void RemoveItem(int control, int index) {
@@ -1223,10 +1243,8 @@ int CountItems(int control) {
 }
 
 std::string ItemText(int control, int index) {
-  auto* l = As<QListWidget>(control);
-  if (!l || index < 0 || index >= l->count()) return "";
-  // Items hold the bytes they were given, whatever their encoding.
-  return l->item(index)->data(Qt::UserRole).toByteArray().toStdString();
+  HeldItem* item = HeldItemAt(control, index);
+  return item ? item->Text() : "";
 }
 
 // ---- picture views

@@ -2,8 +2,8 @@
 # Installs the Debian packages that building, running and testing need, when missing.
 set -e
 PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev
-libpng-dev zlib1g-dev libheif-dev libwebp-dev libtiff-dev libheif-examples webp libtiff-tools
-libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
+libpng-dev zlib1g-dev libfontconfig-dev libheif-dev libwebp-dev libtiff-dev libheif-examples
+webp libtiff-tools libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
 x11-utils imagemagick fonts-liberation fonts-droid-fallback fontconfig chromium openbox
 desktop-file-utils appstream lintian dpkg-dev file groff-base librsvg2-bin clang-tidy
 clang-format dbus-daemon at-spi2-core python3-pyatspi qt6ct qt6-wayland sway xwayland grim
