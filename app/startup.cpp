@@ -3,7 +3,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <new>
+#include <system_error>
+#include <vector>
 
 #include "app/commandline.h"
 #include "imaging/picture.h"
@@ -26,11 +29,31 @@ std::string AskForStartingFile() {
                      {"Html page (*.html)", "*.html"}});
 }
 
+std::string ExtensionOf(const std::string& name) {
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? "" : name.substr(dot + 1);
+}
+
+bool IsAlbumPage(const std::string& name) { return UpperCase(ExtensionOf(name)) == "HTML"; }
+
 void SplitStartingFile(const std::string& path) {
   SplitPath(path, Workspace.albumFolder, Workspace.startingFileName);
-  size_t dot = Workspace.startingFileName.rfind('.');
-  Workspace.startingExtension =
-      dot == std::string::npos ? "" : Workspace.startingFileName.substr(dot + 1);
+  Workspace.startingExtension = ExtensionOf(Workspace.startingFileName);
+}
+
+using PictureNames = std::vector<std::string>;
+
+// The starting picture's folder is read on the second core while the toolkit connects to the
+// display and the window is built. Without a thread to spare, it is read when it is needed.
+std::future<PictureNames> ListFolderAhead(const std::string& startingFile) {
+  if (startingFile.empty() || IsAlbumPage(startingFile)) return {};
+  std::string folder, name;
+  SplitPath(startingFile, folder, name);
+  try {
+    return std::async(std::launch::async, ListPictureNames, folder);
+  } catch (const std::system_error&) {
+    return {};
+  }
 }
 
 // The file named on the command line as the chooser would give it: a full path; a folder
@@ -81,9 +104,9 @@ void ShowFirstEntry() {
   ShowSelectedEntry();
 }
 
-}  // namespace
-
-bool StartAlbum(const std::string& chosenFile) {
+// The steps from splitting the chosen path to the first show; the folder's listing, when it
+// was read ahead, is the starting folder's.
+bool OpenAlbum(const std::string& chosenFile, std::future<PictureNames> listedAhead) {
   if (chosenFile.empty()) {
     ShowMessage("Nothing selected - will exit.");
     return false;
@@ -93,13 +116,32 @@ bool StartAlbum(const std::string& chosenFile) {
   // Started on a folder, the page is the one a web server shows for the folder.
   SetControlText(PageNameField,
                  Workspace.startingFileName.empty() ? "index.html" : Workspace.startingFileName);
-  if (UpperCase(Workspace.startingExtension) == "HTML") {
+  if (IsAlbumPage(Workspace.startingFileName)) {
     ReadStartingPage();
   } else {
-    ScanPictureFolder();
+    ShowPictureNames(listedAhead.valid() ? listedAhead.get()
+                                         : ListPictureNames(Workspace.albumFolder));
   }
   ShowFirstEntry();
   return true;
+}
+
+}  // namespace
+
+bool StartAlbum(const std::string& chosenFile) { return OpenAlbum(chosenFile, {}); }
+
+StartOutcome OpenToolWindow(int& argc, char** argv, const std::string& startingFile) {
+  std::future<PictureNames> listedAhead = ListFolderAhead(startingFile);
+  StartImageServices();
+  // The toolkit is handed the program name alone: it would take a FILE named like one of its
+  // own options ("-style", "-display") out of the arguments.
+  argc = 1;
+  if (!StartToolkit(argc, argv)) return NoWindow;
+  LoadWindowFonts();
+  if (!BuildMainWindow()) return NoAlbum;
+  ListBackgroundLibrary();
+  std::string file = startingFile.empty() ? AskForStartingFile() : startingFile;
+  return OpenAlbum(file, std::move(listedAhead)) ? AlbumOpen : NoAlbum;
 }
 
 int RunStartUp(int& argc, char** argv) {
@@ -115,17 +157,9 @@ int RunStartUp(int& argc, char** argv) {
     case StartTool:
       break;
   }
-  StartImageServices();
-  // The toolkit is handed the program name alone: it would take a FILE named like one of its
-  // own options ("-style", "-display") out of the arguments.
-  argc = 1;
-  if (!StartToolkit(argc, argv)) return 1;
-  std::string chosenFile = ArgumentPath(line.file);
-  LoadWindowFonts();
-  if (!BuildMainWindow()) return 0;
-  ListBackgroundLibrary();
-  std::string file = chosenFile.empty() ? AskForStartingFile() : chosenFile;
-  if (StartAlbum(file)) RunEventLoop();
+  StartOutcome outcome = OpenToolWindow(argc, argv, ArgumentPath(line.file));
+  if (outcome == NoWindow) return 1;
+  if (outcome == AlbumOpen) RunEventLoop();
   StopToolkit();
   return 0;
 }

@@ -13,13 +13,11 @@
 #include <fstream>
 
 #include "app/startup.h"
-#include "imaging/picture.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
 #include "ui/mainwindow.h"
 #include "ui/setorder.h"
 #include "workspace/previews.h"
-#include "workspace/scan.h"
 #include "workspace/selection.h"
 
 namespace {
@@ -68,15 +66,10 @@ int RunQuorelWindow(const std::string& folder, int clicks) {
     long long none = 0;
     firstRead.compare_exchange_strong(none, Now());
   });
-  StartImageServices();
   int argc = 1;
   char name[] = "quorel";
   char* argv[] = {name, nullptr};
-  if (!StartToolkit(argc, argv)) return 1;
-  LoadWindowFonts();
-  if (!BuildMainWindow()) return 1;
-  ListBackgroundLibrary();
-  if (!StartAlbum(folder + "/")) return 1;
+  if (OpenToolWindow(argc, argv, folder + "/") != AlbumOpen) return 1;
   RunPendingEvents();
   m.shown = Now();
   m.mapped = firstRead.load();

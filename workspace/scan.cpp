@@ -55,14 +55,22 @@ std::string PicturePatterns(const std::string& separator) {
   return patterns;
 }
 
-void ScanPictureFolder() {
-  std::vector<std::string> names;
-  std::vector<PictureEntry> pictures;
-  if (ListFolder(Workspace.albumFolder, "*.*", names))
+std::vector<std::string> ListPictureNames(const std::string& folder) {
+  std::vector<std::string> names, pictures;
+  if (ListFolder(folder, "*.*", names))
     for (const std::string& name : names)
-      if (IsPictureName(name)) pictures.push_back(MakePictureEntry(name, ""));
+      if (IsPictureName(name)) pictures.push_back(name);
+  return pictures;
+}
+
+void ShowPictureNames(const std::vector<std::string>& names) {
+  std::vector<PictureEntry> pictures;
+  pictures.reserve(names.size());
+  for (const std::string& name : names) pictures.push_back(MakePictureEntry(name, ""));
   ShowEntries(PictureList, pictures);
 }
+
+void ScanPictureFolder() { ShowPictureNames(ListPictureNames(Workspace.albumFolder)); }
 
 void ListBackgroundLibrary() {
   std::vector<std::string> names;

@@ -1,6 +1,9 @@
 // workspace/scan.h - the picture folder and the background library listed into the window.
 //
 // Operations:
+//   ListPictureNames(folder)   the names of the folder's pictures that the scan lists, in the
+//                              list's order; it reads the file system alone, on any thread
+//   ShowPictureNames(names)    refills the picture list with those names, no captions
 //   ScanPictureFolder()        refills the picture list from the album folder, no captions
 //   ListBackgroundLibrary()    fills the background list from the library folder
 //   SelectBackgroundPicture()  shows the chosen background and marks the colour field "-"
@@ -11,9 +14,12 @@
 //   PicturePatterns(separator)  those extensions as wildcards ("*.jpg"), the separator between
 #pragma once
 #include <string>
+#include <vector>
 
 constexpr char ThumbnailPrefix = '1';
 
+std::vector<std::string> ListPictureNames(const std::string& folder);
+void ShowPictureNames(const std::vector<std::string>& names);
 void ScanPictureFolder();
 void ListBackgroundLibrary();
 void SelectBackgroundPicture();

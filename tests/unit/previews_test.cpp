@@ -406,20 +406,19 @@ TEST_F(PreviewTest, KeptPreviewsAreBoundedAndFollowTheFile) {
 TEST_F(PreviewTest, TheWindowIsOnTheScreenBeforeTheFirstPictureIsRead) {
   MakeAlbum(2);
   StopToolkit();
-  int argc = 0;
-  StartToolkit(argc, nullptr);
-  LoadWindowFonts();
-  ASSERT_TRUE(BuildMainWindow());
   std::thread::id mainThread = std::this_thread::get_id();
   std::vector<std::string> seen;
   WatchPreviewReads([&](const std::string& path) {
     if (std::this_thread::get_id() != mainThread) return;
     seen.push_back(path + (WindowIsExposed(MainWindow) ? " after the window" : " before it"));
   });
-  bool started = StartAlbum(album / "p000.jpg");
+  char name[] = "quorel";
+  char* argv[] = {name, nullptr};
+  int argc = 1;
+  StartOutcome started = OpenToolWindow(argc, argv, album / "p000.jpg");
   WatchPreviewReads(nullptr);
   WaitForPreparedPreviews();
-  ASSERT_TRUE(started);
+  ASSERT_EQ(started, AlbumOpen);
   EXPECT_EQ(seen, std::vector<std::string>{album / "p000.jpg after the window"});
   EXPECT_NE(ShownPicture(PicturePreview), nullptr);
 }

@@ -326,6 +326,41 @@ TEST(StartUpArgument, AFileAfterDoubleDashMayStartWithADash) {
   EXPECT_TRUE(answers.messages.empty());
 }
 
+// Started on a picture or a folder, the tool lists the folder while the toolkit starts: the
+// list is the one the scan makes, in the same order, thumbnails and other files left out.
+// Started on a page, the list is the page's.
+TEST(StartUpOpen, TheWindowListsTheStartingFolderAsTheScanDoes) {
+  TempFolder album;
+  Names pictures = {"a-cover.jpg", "IMG_20240612_183015.jpg", "z.png",
+                    "Z\xc3\xbcrich Hauptbahnhof (2).JPEG"};
+  for (const std::string& name : pictures) ASSERT_TRUE(MakeJpeg(album / name, 16, 12));
+  WriteBytes(album / "1a-cover.jpg", "a thumbnail");
+  WriteBytes(album / "notes.txt", "not a picture");
+  WriteBytes(album / "album.html",
+             "<!---I01--><A href=\"z.png\" TARGET=\"_blank\"><IMG SRC=\"1z.png\">\r\n");
+  struct Case {
+    std::string start;
+    Names listed;
+  } cases[] = {
+      {album / "z.png", pictures}, {album.path(), pictures}, {album / "album.html", {"z.png"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    DialogAnswers answers;
+    AnswerDialogsWith(&answers);
+    ResetWorkspace();
+    char name[] = "quorel";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    EXPECT_EQ(OpenToolWindow(argc, argv, c.start), AlbumOpen);
+    EXPECT_EQ(EntryNames(PictureList), c.listed);
+    EXPECT_EQ(Workspace.albumFolder, album.path());
+    EXPECT_NE(ShownPicture(PicturePreview), nullptr);
+    EXPECT_TRUE(answers.messages.empty());
+    StopToolkit();
+    AnswerDialogsWith(nullptr);
+  }
+}
+
 // A refused command line or a request for help ends before the chooser or a message box.
 TEST(StartUpArgument, OptionsThatEndTheToolAskNothing) {
   struct Case {
