@@ -9,17 +9,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "system/text.h"
 
 namespace {
 
-// Names compare as a case-insensitive file system orders them; byte order breaks ties
-// so that names differing only in case keep a stable order.
-bool NameBefore(const std::string& a, const std::string& b) {
-  std::string x = UpperCase(a), y = UpperCase(b);
-  if (x != y) return x < y;
-  return a < b;
+// Names in the order a case-insensitive file system gives them; byte order breaks ties so that
+// names differing only in case keep a stable order. Each name is folded once, not at every
+// comparison: a folder of a thousand names takes some twenty thousand.
+void SortNames(std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, std::string>> folded;
+  folded.reserve(names.size());
+  for (std::string& name : names) folded.emplace_back(UpperCase(name), std::move(name));
+  std::sort(folded.begin(), folded.end());
+  for (size_t i = 0; i < names.size(); i++) names[i] = std::move(folded[i].second);
 }
 
 // Pattern and name as characters, letter case folded.
@@ -76,7 +80,7 @@ bool ListFolder(const std::string& folder, const std::string& pattern,
     if (MatchWildcard(pattern, name)) names.push_back(name);
   }
   closedir(dir);
-  std::sort(names.begin(), names.end(), NameBefore);
+  SortNames(names);
   return true;
 }
 

@@ -27,6 +27,7 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTimer>
 #include <QWindow>
@@ -132,6 +133,49 @@ class SingleSelectionList : public QListWidget {
       return QItemSelectionModel::NoUpdate;
     return QItemSelectionModel::ClearAndSelect;
   }
+};
+
+// Laying out a list of a thousand entries measures a thousand texts, and shaping them takes
+// most of that time. In a fixed-pitch font, every text of printable ASCII characters of one
+// length has one size: each length is measured once.
+class EntryDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QString text = index.data(Qt::DisplayRole).toString();
+    if (!FitsFixedPitch(option) || !IsPrintableAscii(text))
+      return QStyledItemDelegate::sizeHint(option, index);
+    auto [kept, added] = sizes.try_emplace(text.size());
+    if (added) kept->second = QStyledItemDelegate::sizeHint(option, index);
+    return kept->second;
+  }
+
+ private:
+  static bool IsPrintableAscii(const QString& text) {
+    for (QChar c : text)
+      if (c.unicode() < 0x20 || c.unicode() > 0x7E) return false;
+    return true;
+  }
+
+  // Sizes are kept for one font and one way of laying items out; another forgets them.
+  bool FitsFixedPitch(const QStyleOptionViewItem& option) const {
+    if (option.font != sizesFont || option.features != sizesFeatures ||
+        option.decorationSize != sizesDecoration) {
+      sizesFont = option.font;
+      sizesFeatures = option.features;
+      sizesDecoration = option.decorationSize;
+      sizes.clear();
+      fixedPitch = QFontInfo(option.font).fixedPitch();
+    }
+    return fixedPitch;
+  }
+
+  mutable QFont sizesFont;
+  mutable QStyleOptionViewItem::ViewItemFeatures sizesFeatures;
+  mutable QSize sizesDecoration;
+  mutable bool fixedPitch = false;
+  mutable std::map<qsizetype, QSize> sizes;
 };
 
 // The file chooser: the file need not exist, but its folder must; else it stays open.
@@ -863,6 +907,7 @@ void MakeListView(int window, int control, Box box) {
   auto* l = Place<SingleSelectionList>(window, control, box, ListView);
   if (!l) return;
   l->setSelectionMode(QAbstractItemView::SingleSelection);
+  l->setItemDelegate(new EntryDelegate(l));
   l->viewport()->installEventFilter(listClickWatcher);
   // Keys can move the current row, or select it where it stands (Space on the row that Tab
   // made current): either way the list reports.

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +129,39 @@ TEST_F(ToolkitTest, ListItemsInsertRemoveAndReadOutOfRange) {
   RemoveItem(PictureList, 1);
   RemoveItem(PictureList, 7);
   EXPECT_EQ(ListItems(PictureList), (std::vector<std::string>{"a", "c"}));
+}
+
+// The picture list measures each length of plain ASCII text once; every item still takes the
+// size its own text gives in a list that measures every text, whatever its characters. Other
+// texts share a length with plain ones: a wide script, a letter from a fallback font, a tab.
+TEST_F(ToolkitTest, ListItemsTakeTheSizeOfTheirOwnText) {
+  auto* list = qobject_cast<QListWidget*>(ControlWidget(PictureList));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(QFontInfo(list->font()).fixedPitch());
+  const char* texts[] = {"IMG_20240612_183015.jpg  ",
+                         "IMG_20240612_183016.jpg  Harbour at dusk, from the pier",
+                         "a.jpg",
+                         "iiiii.jpg",
+                         "WWWWW.jpg",
+                         "IMG_20240612_183017.jpg  ",
+                         "IMG_20240612_183018.jpg",
+                         "abcdefghijkl.jpg",
+                         "abcdefgh.jpg",
+                         "Z\xc3\xbcrich Hauptbahnhof.jpg",
+                         "\xe6\x9d\xb1\xe4\xba\xac\xe3\x82\xbf\xe3\x83\xaf\xe3\x83\xbc.jpg  Tokyo",
+                         "tab\there.jpg",
+                         ""};
+  QListWidget measured;
+  measured.setFont(list->font());
+  measured.resize(list->size());
+  for (const char* text : texts) {
+    AddItem(PictureList, -1, text);
+    measured.addItem(ToQt(text));
+  }
+  for (int i = 0; i < measured.count(); ++i)
+    EXPECT_EQ(list->visualItemRect(list->item(i)).size(),
+              measured.visualItemRect(measured.item(i)).size())
+        << texts[i];
 }
 
 TEST_F(ToolkitTest, ListClicksAndKeyMovesPostEventsAlsoOnTheSelectedItem) {
