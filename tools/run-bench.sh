@@ -33,9 +33,11 @@ done
 start=$(date +%s)
 "$BUILD/album_bench" "$BUILD/bench-photos" "$BUILD/bench-work"
 # The interactive moments: previews and the window against their floors, in the same run, on
-# a virtual display when there is no display.
+# a virtual display when there is no display. The display stays up between the programs, as a
+# desktop's does: one that resets when its last program ends would still be resetting as the
+# next one starts, and add that to it.
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ] && command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD/preview_bench" "$BUILD/bench-previews" \
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$BUILD/preview_bench" "$BUILD/bench-previews" \
     "$BUILD/bench-work/scaling-alone-psnr" || true
 else
   "$BUILD/preview_bench" "$BUILD/bench-previews" "$BUILD/bench-work/scaling-alone-psnr" || true
