@@ -136,8 +136,8 @@ class SingleSelectionList : public QListWidget {
 };
 
 // Laying out a list of a thousand entries measures a thousand texts, and shaping them takes
-// most of that time. In a fixed-pitch font, every text of printable ASCII characters of one
-// length has one size: each length is measured once.
+// most of that time. The tool's items show their text alone, and in a fixed-pitch font every
+// text of printable ASCII characters of one length has one size: each length is measured once.
 class EntryDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
