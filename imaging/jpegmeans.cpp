@@ -44,6 +44,9 @@ int MarkerAfterFF(ByteSource& s) {
   return next;
 }
 
+// The marker that the next bytes should be; -1 when they are not a marker.
+int NextMarker(ByteSource& s) { return NextByte(s) == 0xFF ? MarkerAfterFF(s) : -1; }
+
 bool IsRestart(int marker) { return marker >= 0xD0 && marker <= 0xD7; }
 
 // Past the entropy-coded data of a scan not decoded, to the marker that ends it: stuffed
@@ -262,7 +265,7 @@ int DecodeHuffman(BitSource& b, const HuffmanTable& t) {
 bool TakeRestart(BitSource& b, int& expected, std::vector<Component*>& scan) {
   b.count = 0;
   int marker = b.marker;
-  if (!marker) marker = NextByte(*b.bytes) == 0xFF ? MarkerAfterFF(*b.bytes) : -1;
+  if (!marker) marker = NextMarker(*b.bytes);
   if (marker != 0xD0 + expected) return false;
   expected = (expected + 1) & 7;
   b.marker = 0;
@@ -367,7 +370,7 @@ bool ReadDcCoefficients(ByteSource& s, Frame& f) {
   if (first != 0xFF || second != 0xD8) return false;
   std::vector<uint8_t> d;
   bool framed = false, scanning = false;
-  int marker = NextByte(s) == 0xFF ? MarkerAfterFF(s) : -1;
+  int marker = NextMarker(s);
   while (marker != 0xD9) {
     if (marker < 0) return false;
     int next = -1;
@@ -400,7 +403,7 @@ bool ReadDcCoefficients(ByteSource& s, Frame& f) {
     } else if (marker != 0xFE) {
       return false;  // another frame, arithmetic coding, a marker out of place
     }
-    marker = NextByte(s) == 0xFF ? MarkerAfterFF(s) : -1;
+    marker = NextMarker(s);
   }
   if (!framed) return false;
   for (const Component& c : f.components)

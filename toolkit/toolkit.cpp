@@ -144,7 +144,7 @@ class EntryDelegate : public QStyledItemDelegate {
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QString text = index.data(Qt::DisplayRole).toString();
-    if (!FitsFixedPitch(option) || !IsPrintableAscii(text))
+    if (!KeepsSizesFor(option) || !IsPrintableAscii(text))
       return QStyledItemDelegate::sizeHint(option, index);
     auto [kept, added] = sizes.try_emplace(text.size());
     if (added) kept->second = QStyledItemDelegate::sizeHint(option, index);
@@ -158,8 +158,9 @@ class EntryDelegate : public QStyledItemDelegate {
     return true;
   }
 
-  // Sizes are kept for one font and one way of laying items out; another forgets them.
-  bool FitsFixedPitch(const QStyleOptionViewItem& option) const {
+  // Whether sizes are kept for items laid out so: only in a fixed-pitch font. Sizes are kept
+  // for one font and one way of laying items out; another forgets them.
+  bool KeepsSizesFor(const QStyleOptionViewItem& option) const {
     if (option.font != sizesFont || option.features != sizesFeatures ||
         option.decorationSize != sizesDecoration) {
       sizesFont = option.font;

@@ -38,9 +38,6 @@ void AddJpegSegment(const std::string& path, int marker, const std::string& payl
 bool MakeJpeg(const std::string& path, int width = 32, int height = 24, int red = 128,
               int green = -1, int blue = -1);
 
-// What a child process that ran `work` came to: whether it ended by itself, what `work`
-// returned, and its peak resident memory in MiB. A child still at work after two minutes is
-// stopped, and has not ended by itself.
 // An environment variable set for the life of the object, then as it was.
 class ScopedEnv {
  public:
@@ -69,6 +66,9 @@ class ScopedEnv {
 long ResidentMiB(const char* field);
 bool ResetPeakMemory();
 
+// What a child process that ran `work` came to: whether it ended by itself, what `work`
+// returned, and its peak resident memory in MiB. A child still at work after two minutes is
+// stopped, and has not ended by itself.
 struct ChildRun {
   bool ended = false;
   bool succeeded = false;
