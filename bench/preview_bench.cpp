@@ -7,8 +7,10 @@
 // PNG decoded whole by libpng, a bitmap's rows read from the file and summed.
 //
 // Then the moments of the window, each against a bare toolkit window in the same run: start-up
-// on a folder of camera pictures, Set order opened and one entry moved; the peak memory of
-// clicking through large pictures; and the thumbnails' closeness album_bench measured.
+// on a folder of camera pictures, Set order opened and one entry moved; start-up once more
+// against the toolkit alone making the same controls, which shows what of the start-up is the
+// window's content rather than Quorel; the peak memory of clicking through large pictures; and
+// the thumbnails' closeness album_bench measured.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -132,10 +134,15 @@ bool LinkFolder(const std::string& folder, const std::vector<std::string>& files
   return true;
 }
 
+// This program, to be run again with the arguments.
+std::string ChildCommand(const std::string& arguments) {
+  return "/proc/" + std::to_string(getpid()) + "/exe " + arguments;
+}
+
 // Runs this program again in one of its window modes; the moment it printed, and when it was
 // started.
 bool RunChild(const std::string& arguments, WindowMoment& m, long long& started) {
-  std::string command = "/proc/" + std::to_string(getpid()) + "/exe " + arguments;
+  std::string command = ChildCommand(arguments);
   started = std::chrono::duration_cast<std::chrono::nanoseconds>(
                 std::chrono::steady_clock::now().time_since_epoch())
                 .count();
@@ -174,15 +181,20 @@ bool MeasureWindows(const std::string& folder, int runs, int photos) {
                    folder + "/n24.png", folder + "/m24.bmp"},
                   clicks, "keep"))
     return false;
-  std::vector<double> mapped, shown, order, bareMapped, bareShown, bareOrder;
+  std::string controls = folder + "/controls.json";
+  std::string describe = "--describe-window '" + folder + "/start-up' '" + controls + "'";
+  if (std::system(ChildCommand(describe).c_str()) != 0) return false;
+  std::vector<double> mapped, shown, order, bareMapped, bareShown, bareOrder, controlsMapped;
   for (int i = 0; i < runs; ++i) {
-    WindowMoment q, b;
-    long long qStart = 0, bStart = 0;
+    WindowMoment q, b, c;
+    long long qStart = 0, bStart = 0, cStart = 0;
     if (!RunChild("--quorel-window '" + folder + "/start-up' 0", q, qStart) ||
         !RunChild("--bare-window " + std::to_string(MainWidth) + " " + std::to_string(MainHeight) +
                       " '" + bare + "' " + std::to_string(pictures),
-                  b, bStart))
+                  b, bStart) ||
+        !RunChild("--controls-window '" + controls + "'", c, cStart))
       return false;
+    controlsMapped.push_back(double(c.mapped - cStart) / 1e6);
     mapped.push_back(double(q.mapped - qStart) / 1e6);
     shown.push_back(double(q.shown - qStart) / 1e6);
     order.push_back(q.orderMs);
@@ -206,6 +218,12 @@ bool MeasureWindows(const std::string& folder, int runs, int photos) {
   PrintMomentRow("start-up: first picture shown", Median(shown), Median(bareShown), 0);
   std::snprintf(what, sizeof what, "Set order of %d opened, one entry moved", pictures);
   PrintMomentRow(what, Median(order), Median(bareOrder), 0);
+  PrintMomentRow("start-up: window mapped, against the toolkit alone making the same controls",
+                 Median(mapped), Median(controlsMapped), 0);
+  std::printf(
+      "\nThe toolkit alone, making the main window's controls and list entries in a window of "
+      "the same size, maps it at %.2fx the bare window.\n",
+      Median(controlsMapped) / Median(bareMapped));
   double peakMb = browse.peakKb / 1024.0;
   std::printf("\n| measure | Quorel | target |\n|---|---|---|\n");
   std::printf(
@@ -236,6 +254,8 @@ bool PrintScalingCloseness(const std::string& path) {
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--quorel-window" && argc == 4) return RunQuorelWindow(argv[2], std::atoi(argv[3]));
+  if (mode == "--describe-window" && argc == 4) return DescribeQuorelWindow(argv[2], argv[3]);
+  if (mode == "--controls-window" && argc == 3) return RunControlsWindow(argv[2]);
   if (mode == "--bare-window" && argc == 6)
     return RunBareWindow(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::atoi(argv[5]));
   std::string folder = argc > 1 ? argv[1] : "bench-previews";

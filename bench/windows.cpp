@@ -1,11 +1,22 @@
 // bench/windows.cpp - the moments of start-up, Set order and browsing, in Quorel's window and
-// in a bare toolkit window, each in a process of its own.
+// in a bare toolkit window, each in a process of its own; and the main window's controls made
+// again with the toolkit alone.
 #include "bench/windows.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QWindow>
 #include <atomic>
 #include <chrono>
@@ -44,6 +55,77 @@ long PeakKb() {
 void WaitUntilExposed(QWidget& w) {
   for (int i = 0; i < 200 && !(w.windowHandle() && w.windowHandle()->isExposed()); ++i)
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+}
+
+// One control of a shown window as the toolkit alone would make it again: its kind, box,
+// text, font, filled background, and a list's entries and current row.
+QJsonObject DescribeControl(QWidget* w) {
+  QJsonObject c{{"x", w->x()},
+                {"y", w->y()},
+                {"w", w->width()},
+                {"h", w->height()},
+                {"font", w->font().toString()}};
+  if (w->autoFillBackground()) c["fill"] = w->palette().color(QPalette::Window).name();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    c["kind"] = "frame", c["text"] = g->title();
+  } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
+    c["kind"] = "check", c["text"] = b->text();
+  } else if (auto* o = qobject_cast<QRadioButton*>(w)) {
+    c["kind"] = "option", c["text"] = o->text();
+  } else if (auto* p = qobject_cast<QPushButton*>(w)) {
+    c["kind"] = "button", c["text"] = p->text();
+  } else if (auto* f = qobject_cast<QLineEdit*>(w)) {
+    c["kind"] = "field", c["text"] = f->text();
+  } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+    c["kind"] = "editor", c["text"] = e->toPlainText();
+  } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+    QJsonArray entries;
+    for (int i = 0; i < l->count(); ++i) entries.append(l->item(i)->text());
+    c["kind"] = "list", c["entries"] = entries, c["current"] = l->currentRow();
+  } else if (auto* t = qobject_cast<QLabel*>(w)) {
+    c["kind"] = "label", c["text"] = t->text();
+  } else {
+    c["kind"] = "widget";
+  }
+  return c;
+}
+
+QWidget* MakeControlAgain(const QJsonObject& c, QWidget* window) {
+  QString kind = c["kind"].toString(), text = c["text"].toString();
+  QWidget* w = nullptr;
+  if (kind == "frame") {
+    w = new QGroupBox(text, window);
+    w->lower();
+  } else if (kind == "check") {
+    w = new QCheckBox(text, window);
+  } else if (kind == "option") {
+    w = new QRadioButton(text, window);
+  } else if (kind == "button") {
+    w = new QPushButton(text, window);
+  } else if (kind == "field") {
+    w = new QLineEdit(text, window);
+  } else if (kind == "editor") {
+    w = new QPlainTextEdit(text, window);
+  } else if (kind == "list") {
+    auto* l = new QListWidget(window);
+    for (const QJsonValue& entry : c["entries"].toArray()) l->addItem(entry.toString());
+    l->setCurrentRow(c["current"].toInt());
+    w = l;
+  } else if (kind == "label") {
+    w = new QLabel(text, window);
+  } else {
+    w = new QWidget(window);
+  }
+  QFont font;
+  if (font.fromString(c["font"].toString())) w->setFont(font);
+  if (c.contains("fill")) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, QColor(c["fill"].toString()));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+  }
+  w->setGeometry(c["x"].toInt(), c["y"].toInt(), c["w"].toInt(), c["h"].toInt());
+  return w;
 }
 
 }  // namespace
@@ -104,6 +186,57 @@ int RunQuorelWindow(const std::string& folder, int clicks) {
   m.peakKb = PeakKb();
   PrintMoment(m);
   StopToolkit();
+  return 0;
+}
+
+int DescribeQuorelWindow(const std::string& folder, const std::string& file) {
+  int argc = 1;
+  char name[] = "quorel";
+  char* argv[] = {name, nullptr};
+  if (OpenToolWindow(argc, argv, folder + "/") != AlbumOpen) return 1;
+  RunPendingEvents();
+  QWidget* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) shown = w;
+  // The controls sit on the window's one content widget.
+  QWidget* content =
+      shown ? shown->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  if (!content) return 1;
+  QJsonArray controls;
+  for (QWidget* w : content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    controls.append(DescribeControl(w));
+  QJsonObject window{{"w", shown->width()},
+                     {"h", shown->height()},
+                     {"title", shown->windowTitle()},
+                     {"controls", controls}};
+  QFile out(QString::fromStdString(file));
+  bool written = out.open(QIODevice::WriteOnly) &&
+                 out.write(QJsonDocument(window).toJson(QJsonDocument::Compact)) > 0;
+  StopToolkit();
+  return written ? 0 : 1;
+}
+
+int RunControlsWindow(const std::string& file) {
+  WindowMoment m;
+  int argc = 1;
+  char name[] = "controls";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QFile in(QString::fromStdString(file));
+  if (!in.open(QIODevice::ReadOnly)) return 1;
+  QJsonObject described = QJsonDocument::fromJson(in.readAll()).object();
+  QWidget window;
+  window.setWindowTitle(described["title"].toString());
+  window.resize(described["w"].toInt(), described["h"].toInt());
+  // Shown first, as Quorel's window is, so that the display maps it while the controls are
+  // made.
+  window.show();
+  for (const QJsonValue& c : described["controls"].toArray())
+    MakeControlAgain(c.toObject(), &window)->show();
+  WaitUntilExposed(window);
+  m.mapped = m.shown = Now();
+  m.peakKb = PeakKb();
+  PrintMoment(m);
   return 0;
 }
 

@@ -1,6 +1,6 @@
 // bench/windows.h - the interactive moments that need a window, each run in a process of its
-// own so that start-up is measured from the beginning: Quorel's window on a folder, and the
-// bare toolkit window that is its floor.
+// own so that start-up is measured from the beginning: Quorel's window on a folder, the bare
+// toolkit window that is its floor, and the toolkit alone making the same controls.
 //
 // Operations:
 //   RunQuorelWindow(folder, clicks)   starts the tool's window on the folder's first picture,
@@ -9,7 +9,11 @@
 //                                     (steady-clock nanoseconds) and the peak memory (kB)
 //   RunBareWindow(width, height, picture, entries)  the same moments of a bare window showing
 //                                     the picture and a bare list window of `entries` items
-//   WindowMoment                      what either prints, read back by the parent
+//   DescribeQuorelWindow(folder, file)  writes the controls of the window started on the
+//                                     folder (kind, box, text, font, list entries) to the file
+//   RunControlsWindow(file)           the toolkit alone makes those controls in a window of the
+//                                     same size; prints the moment it is mapped
+//   WindowMoment                      what each prints, read back by the parent
 #pragma once
 #include <string>
 
@@ -20,6 +24,8 @@ struct WindowMoment {
 };
 
 int RunQuorelWindow(const std::string& folder, int clicks);
+int DescribeQuorelWindow(const std::string& folder, const std::string& file);
+int RunControlsWindow(const std::string& file);
 int RunBareWindow(int width, int height, const std::string& picture, int entries);
 void PrintMoment(const WindowMoment& m);
 bool ReadMoment(const std::string& line, WindowMoment& m);
