@@ -26,6 +26,7 @@
 #include "app/startup.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/toolkit_qt.h"
 #include "ui/mainwindow.h"
 #include "ui/setorder.h"
 #include "workspace/previews.h"
@@ -128,6 +129,17 @@ QWidget* MakeControlAgain(const QJsonObject& c, QWidget* window) {
   return w;
 }
 
+// Quorel started as from the command line on the folder, its window shown and what start-up
+// queued handled.
+bool StartQuorelOn(const std::string& folder) {
+  int argc = 1;
+  char name[] = "quorel";
+  char* argv[] = {name, nullptr};
+  if (OpenToolWindow(argc, argv, folder + "/") != AlbumOpen) return false;
+  RunPendingEvents();
+  return true;
+}
+
 }  // namespace
 
 void PrintMoment(const WindowMoment& m) {
@@ -148,11 +160,7 @@ int RunQuorelWindow(const std::string& folder, int clicks) {
     long long none = 0;
     firstRead.compare_exchange_strong(none, Now());
   });
-  int argc = 1;
-  char name[] = "quorel";
-  char* argv[] = {name, nullptr};
-  if (OpenToolWindow(argc, argv, folder + "/") != AlbumOpen) return 1;
-  RunPendingEvents();
+  if (!StartQuorelOn(folder)) return 1;
   m.shown = Now();
   m.mapped = firstRead.load();
 
@@ -190,14 +198,8 @@ int RunQuorelWindow(const std::string& folder, int clicks) {
 }
 
 int DescribeQuorelWindow(const std::string& folder, const std::string& file) {
-  int argc = 1;
-  char name[] = "quorel";
-  char* argv[] = {name, nullptr};
-  if (OpenToolWindow(argc, argv, folder + "/") != AlbumOpen) return 1;
-  RunPendingEvents();
-  QWidget* shown = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) shown = w;
+  if (!StartQuorelOn(folder)) return 1;
+  QWidget* shown = WindowWidget(MainWindow);
   // The controls sit on the window's one content widget.
   QWidget* content =
       shown ? shown->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;

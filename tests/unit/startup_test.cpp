@@ -383,7 +383,6 @@ TEST(StartUpArgument, OptionsThatEndTheToolAskNothing) {
   }
 }
 
-// Sets an environment variable for the life of the object.
 // The real chooser of start-up: it opens in the user's pictures folder as the desktop names it
 // (XDG_PICTURES_DIR), or the home folder when that folder is missing; pictures are listed
 // first, letters without regard to case, and the album pages under the second filter.
