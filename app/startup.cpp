@@ -10,14 +10,15 @@
 
 #include "app/commandline.h"
 #include "imaging/picture.h"
-#include "page/reader.h"
 #include "system/files.h"
 #include "system/text.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "ui/commands.h"
+#include "ui/lists.h"
 #include "ui/mainwindow.h"
+#include "ui/selection.h"
 #include "workspace/scan.h"
-#include "workspace/selection.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -68,20 +69,6 @@ std::string ArgumentPath(const std::string& argument) {
   return full;
 }
 
-// Reads the starting page. Running out of memory on it (a page from elsewhere, under a
-// memory limit) makes it an unreadable page: the window starts afresh with an empty list.
-void ReadStartingPage() {
-  try {
-    ReadAlbumPage();
-  } catch (const std::bad_alloc&) {
-    BuildMainWindow();
-    ListBackgroundLibrary();
-    SetControlText(AlbumFolderLabel, Workspace.albumFolder);
-    SetControlText(PageNameField, Workspace.startingFileName);
-    Workspace.backgroundCopyPath.clear();
-  }
-}
-
 // Usage and version go to standard output; a failed write (a closed pipe, a full disk) is
 // an error, as for any command-line tool.
 int PrintOut(const std::string& text) {
@@ -92,7 +79,7 @@ int PrintOut(const std::string& text) {
 }
 
 void ShowFirstEntry() {
-  if (CountItems(PictureList) == 0) {
+  if (Workspace.entries.empty()) {
     Workspace.selectionIndex = -1;
     return;
   }
@@ -119,8 +106,8 @@ bool OpenAlbum(const std::string& chosenFile, std::future<PictureNames> listedAh
   if (IsAlbumPage(Workspace.startingFileName)) {
     ReadStartingPage();
   } else {
-    ShowPictureNames(listedAhead.valid() ? listedAhead.get()
-                                         : ListPictureNames(Workspace.albumFolder));
+    SetAlbumEntries(EntriesOfNames(listedAhead.valid() ? listedAhead.get()
+                                                       : ListPictureNames(Workspace.albumFolder)));
   }
   ShowFirstEntry();
   return true;

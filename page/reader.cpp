@@ -1,4 +1,4 @@
-// page/reader.cpp - an album page read back into the main window, line by line.
+// page/reader.cpp - an album page read back, line by line, into what it holds.
 #include "page/reader.h"
 
 #include <sys/stat.h>
@@ -12,9 +12,6 @@
 #include "page/markers.h"
 #include "system/files.h"
 #include "system/text.h"
-#include "toolkit/controls.h"
-#include "toolkit/toolkit.h"
-#include "workspace/pictureview.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -22,7 +19,7 @@ namespace {
 // A page larger than this is not an album page: the tool never writes one of that size.
 constexpr long MaxPageBytes = 64L << 20;
 
-// What one page can put into the window: far more than any album holds, and little enough
+// What one page can hold for the window: far more than any album holds, and little enough
 // that no widget takes long to lay it out. A list item is laid out whole, the editor line by
 // line; a line longer than MaxLineBytes is read as its first MaxLineBytes.
 constexpr size_t MaxLineBytes = 8 << 20;
@@ -65,25 +62,23 @@ std::string From(const std::string& line, size_t at) {
   return at < line.size() ? line.substr(at) : "";
 }
 
-void ReadTitle(const std::string& line) {
+void ReadTitle(const std::string& line, PageContent& page) {
   size_t gt = line.find('>');
   std::string title;
   if (gt != std::string::npos) {
     size_t lt = line.find('<', gt + 1);
     if (lt != std::string::npos) title = line.substr(gt + 1, lt - gt - 1);
   }
-  SetControlText(PageTitleField, Capped(title));
+  page.title = Capped(title);
 }
 
-void ReadBackgroundColour(const std::string& line) {
+void ReadBackgroundColour(const std::string& line, PageContent& page) {
   size_t hash = line.find('#');
-  SwappedColour c = SwapColourText(line.substr(hash == std::string::npos ? 0 : hash + 1, 6));
-  SetControlText(BackgroundColourField, c.text);
-  SetBackColour(BackgroundColourField, c.value);
-  ShowPicture(BackgroundPreview, nullptr);
+  page.background = PageBackground{
+      false, SwapColourText(line.substr(hash == std::string::npos ? 0 : hash + 1, 6)), ""};
 }
 
-void ReadBackgroundPicture(const std::string& line) {
+void ReadBackgroundPicture(const std::string& line, PageContent& page) {
   size_t open = line.find("('");
   std::string name;
   if (open != std::string::npos) {
@@ -92,45 +87,26 @@ void ReadBackgroundPicture(const std::string& line) {
       name = line.substr(open + 2, close - open - 2);
   }
   // A name that could lead out of the album folder is a picture the library does not hold.
-  bool bare = IsBareFileName(name);
-  SetControlText(BackgroundList, bare ? TrimBlanks(name) : "");
-  Workspace.backgroundCopyPath = bare ? Workspace.albumFolder + name : "";
-  ShowLibraryPicture(name);
-  SetBackColour(BackgroundColourField, 0);
-  SetControlText(BackgroundColourField, "-");
+  page.background = PageBackground{true, {}, IsBareFileName(name) ? name : ""};
 }
 
-void ReadBackgroundLine(const std::string& line) {
+void ReadBackgroundLine(const std::string& line, PageContent& page) {
   // Only the colour property makes a colour line: a picture named "x-color.jpg" stays a picture.
   if (line.find(BackgroundColourProperty) != std::string::npos)
-    ReadBackgroundColour(line);
+    ReadBackgroundColour(line, page);
   else
-    ReadBackgroundPicture(line);
+    ReadBackgroundPicture(line, page);
 }
 
-void ReadStyle(const std::string& line, int button, int field) {
-  StyleLine s = ReadStyleLine(line);
-  SetControlText(button, s.fontSpec);
-  SetControlText(field, s.colour.text);
-  SetBackColour(field, s.colour.value);
-}
-
-void ReadSettings(const std::string& line) {
+void ReadSettings(const std::string& line, PageContent& page) {
   auto at = [&](size_t i) { return i < line.size() ? line[i] : '\0'; };
-  bool horizontal = at(6) == 'H';
-  SetControlState(HorizontalOption, horizontal ? 1 : 0);
-  SetControlState(VerticalOption, horizontal ? 0 : 1);
-  SetControlState(CreditLineCheck, at(7) == 'Y' ? 1 : 0);
-  SetControlState(NumberedCaptionsCheck, at(8) == 'Y' ? 1 : 0);
+  page.layout = PageLayout{at(6) == 'H', at(7) == 'Y', at(8) == 'Y'};
 }
 
-// The pictures the page lists, and for each picture line of the page the position of the entry
-// it added, -1 where its name was not taken. Caption indexes count picture lines, so the
-// caption of a picture that was not taken goes nowhere rather than to the picture after it.
-struct PageEntries {
-  std::vector<PictureEntry> entries;
-  std::vector<int> ofLine;
-};
+// For each picture line of the page the position of the entry it added, -1 where its name was
+// not taken. Caption indexes count picture lines, so the caption of a picture that was not
+// taken goes nowhere rather than to the picture after it.
+using EntryOfLine = std::vector<int>;
 
 // The file name a picture line links to.
 std::string PictureLineName(const std::string& line) {
@@ -152,20 +128,22 @@ void ForEachLine(const std::string& text, Take take) {
   }
 }
 
-void ReadPictureLine(const std::string& line, PageEntries& read) {
-  if (read.ofLine.size() >= size_t(MaxPictureLines)) return;
+void ReadPictureLine(const std::string& line, PageContent& page, EntryOfLine& ofLine) {
+  if (ofLine.size() >= size_t(MaxPictureLines)) return;
   std::string name = PictureLineName(line);
   if (!IsBareFileName(name)) {
-    read.ofLine.push_back(-1);
+    ofLine.push_back(-1);
     return;
   }
-  read.ofLine.push_back(int(read.entries.size()));
-  read.entries.push_back(MakePictureEntry(name, ""));
+  ofLine.push_back(int(page.entries.size()));
+  page.entries.push_back(MakePictureEntry(name, ""));
 }
 
 // The marker index: every digit after the marker; pages of up to 99 pictures carry two. A
 // blank before one digit is a two-character index too: " 1" is 1.
-void ReadCaptionLine(const std::string& line, PageEntries& read) {
+// Where the caption starts depends on the numbering in force when the line is read: the
+// settings line before it, else the numbering a new album starts with.
+void ReadCaptionLine(const std::string& line, PageContent& page, const EntryOfLine& ofLine) {
   const size_t blank = line.size() > CaptionStart.size() && line[CaptionStart.size()] == ' ';
   const size_t first = CaptionStart.size() + blank;
   size_t digits = 0;
@@ -176,7 +154,7 @@ void ReadCaptionLine(const std::string& line, PageEntries& read) {
     digits++;
   }
   size_t start;  // 1-based column after which the caption begins
-  if (ControlState(NumberedCaptionsCheck) == 1) {
+  if (!page.layout || page.layout->numberedCaptions) {
     size_t dot = line.find('.');
     start = dot == std::string::npos ? 0 : dot + 1;
   } else {
@@ -184,36 +162,34 @@ void ReadCaptionLine(const std::string& line, PageEntries& read) {
   }
   std::string caption =
       Capped(TrimBlanks(DropLast(From(line, start), CaptionEnd.size())), MaxCaptionText);
-  if (index < 1 || static_cast<size_t>(index) > read.ofLine.size()) return;
-  int at = read.ofLine[size_t(index - 1)];
-  if (at >= 0) read.entries[size_t(at)].caption = caption;
+  if (index < 1 || static_cast<size_t>(index) > ofLine.size()) return;
+  int at = ofLine[size_t(index - 1)];
+  if (at >= 0) page.entries[size_t(at)].caption = caption;
 }
 
-void ReadLine(const std::string& line, PageEntries& read) {
+void ReadLine(const std::string& line, PageContent& page, EntryOfLine& ofLine) {
   std::string head = line.substr(0, MarkerLength);
   if (head == LineMarker(TitleStart))
-    ReadTitle(line);
+    ReadTitle(line, page);
   else if (head == LineMarker(BackgroundStart))
-    ReadBackgroundLine(line);
+    ReadBackgroundLine(line, page);
   else if (head == LineMarker("H1" + StyleFamilyStart))
-    ReadStyle(line, HeadingFontButton, HeadingColourField);
+    page.headingStyle = ReadStyleLine(line);
   else if (head == LineMarker("H2" + StyleFamilyStart))
-    ReadStyle(line, TextFontButton, TextColourField);
+    page.textStyle = ReadStyleLine(line);
   else if (head == LineMarker("P " + StyleFamilyStart))
-    ReadStyle(line, CaptionFontButton, CaptionColourField);
+    page.captionStyle = ReadStyleLine(line);
   else if (head == LineMarker(SettingsStart))
-    ReadSettings(line);
+    ReadSettings(line, page);
   else if (head == LineMarker(HeadingStart))
-    SetControlText(PageHeadingField,
-                   Capped(DropLast(From(line, HeadingStart.size()), HeadingEnd.size())));
+    page.heading = Capped(DropLast(From(line, HeadingStart.size()), HeadingEnd.size()));
   else if (head == LineMarker(PageTextStart))
-    SetControlText(
-        PageTextEditor,
-        WithinEditorLines(PageToEditorText(Capped(TrimBlanks(From(line, PageTextStart.size()))))));
+    page.pageText =
+        WithinEditorLines(PageToEditorText(Capped(TrimBlanks(From(line, PageTextStart.size())))));
   else if (head == LineMarker(PictureStart))
-    ReadPictureLine(line, read);
+    ReadPictureLine(line, page, ofLine);
   else if (head == LineMarker(CaptionStart))
-    ReadCaptionLine(line, read);
+    ReadCaptionLine(line, page, ofLine);
 }
 
 }  // namespace
@@ -236,16 +212,25 @@ StyleLine ReadStyleLine(const std::string& line) {
   return s;
 }
 
-void ReadAlbumPage() {
-  Workspace.backgroundCopyPath.clear();
-  std::string path = Workspace.albumFolder + Workspace.startingFileName;
+PageContent ParseAlbumPage(const std::string& text) {
+  PageContent page;
+  EntryOfLine ofLine;
+  ForEachLine(text, [&](const std::string& line) { ReadLine(line, page, ofLine); });
+  return page;
+}
+
+PageContent ReadAlbumPage(const std::string& path) {
+  PageContent unread;
   FILE* in = OpenRegularFile(path);
-  if (!in) return;
+  if (!in) {
+    unread.fault = PageFault::NotRead;
+    return unread;
+  }
   struct stat st;
   if (fstat(fileno(in), &st) != 0 || st.st_size > MaxPageBytes) {
     fclose(in);
-    ShowMessage("The page " + path + " is larger than 64 MB, so it is not an album page.");
-    return;
+    unread.fault = PageFault::TooLarge;
+    return unread;
   }
   std::string text;
   char buffer[65536];
@@ -253,7 +238,5 @@ void ReadAlbumPage() {
        text.size() <= size_t(MaxPageBytes) && (n = fread(buffer, 1, sizeof buffer, in)) > 0;)
     text.append(buffer, n);
   fclose(in);
-  PageEntries read;
-  ForEachLine(text, [&](const std::string& line) { ReadLine(line, read); });
-  ShowEntries(PictureList, read.entries);
+  return ParseAlbumPage(text);
 }

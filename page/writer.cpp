@@ -1,4 +1,4 @@
-// page/writer.cpp - the album page, written from the settings Save read out of the window.
+// page/writer.cpp - the album page, written from the album's settings.
 #include "page/writer.h"
 
 #include <vector>
@@ -7,8 +7,6 @@
 #include "page/markers.h"
 #include "system/files.h"
 #include "system/text.h"
-#include "toolkit/controls.h"
-#include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 #include "workspace/style.h"
 
@@ -231,39 +229,16 @@ std::string PageText(const PageSettings& s, const BackgroundPlan& background, Ca
   return page;
 }
 
-bool HasThumbnails(const std::string& folder) {
+}  // namespace
+
+bool FolderHasThumbnails(const std::string& folder) {
   std::vector<std::string> thumbnails;
   ListFolder(folder, "1*.jpg", thumbnails);
   return !thumbnails.empty();
 }
 
-std::string PageBaseName(const std::string& field) { return field.substr(0, field.find('.')); }
-
-}  // namespace
-
-PageSettings ReadPageSettings() {
-  PageSettings s;
-  s.albumFolder = Workspace.albumFolder;
-  s.libraryFolder = Workspace.libraryFolder;
-  s.startingFileName = Workspace.startingFileName;
-  s.backgroundCopyPath = Workspace.backgroundCopyPath;
-  s.pageName = PageBaseName(ControlText(PageNameField)) + ".html";
-  s.grid = ControlState(HorizontalOption) == 1;
-  s.creditLine = ControlState(CreditLineCheck) == 1;
-  s.numberedCaptions = ControlState(NumberedCaptionsCheck) == 1;
-  s.title = ControlText(PageTitleField);
-  s.heading = ControlText(PageHeadingField);
-  s.pageText = ControlText(PageTextEditor);
-  s.headingFont = ControlText(HeadingFontButton);
-  s.textFont = ControlText(TextFontButton);
-  s.captionFont = ControlText(CaptionFontButton);
-  s.headingColour = ControlText(HeadingColourField);
-  s.textColour = ControlText(TextColourField);
-  s.captionColour = ControlText(CaptionColourField);
-  s.backgroundColour = ControlText(BackgroundColourField);
-  s.backgroundName = ControlText(BackgroundList);
-  s.entries = ListedEntries(PictureList);
-  return s;
+std::string PageFileName(const std::string& field) {
+  return field.substr(0, field.find('.')) + ".html";
 }
 
 // A page holding UTF-8 text says so, so that a browser shows it and follows its links as
@@ -309,22 +284,4 @@ void ResetCaptionSlots() {
   for (std::string& slot : SavedSlots) slot.clear();
 }
 
-void WriteAlbumPage() {
-  if (!HasThumbnails(Workspace.albumFolder)) {
-    ShowMessage("Cannot construct page - no thumbnails!");
-    return;
-  }
-  SavedPage saved;
-  {
-    BusyScope busy;
-    saved = SavePage(ReadPageSettings(), SavedSlots);
-    if (!saved.clashName.empty())
-      ShowMessage("The background picture " + saved.clashName +
-                  " was not copied: the album folder already holds another file of that name.");
-  }
-  if (saved.fault != FileFault::None) {
-    ShowMessage("Your web album page could not be written at " + saved.path);
-    return;
-  }
-  ShowMessage("All done!\r\n\r\nYour web album page is at " + saved.path);
-}
+SavedPage SaveAlbumPage(const PageSettings& settings) { return SavePage(settings, SavedSlots); }

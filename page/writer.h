@@ -1,10 +1,11 @@
 // page/writer.h - writing the album page from the album's settings.
 //
 // Operations:
-//   WriteAlbumPage()              Save: reads the settings once, writes the page and the
-//                                 background copy, says how it went in one message
-//   ReadPageSettings()            the settings as the main window's controls and the
-//                                 workspace hold them now
+//   FolderHasThumbnails(folder)   a file named like a thumbnail ("1*.jpg", any case) is there
+//   PageFileName(field)           the page's file name for a web page field: the text before
+//                                 its first ".", then ".html"
+//   SaveAlbumPage(settings)       Save: SavePage with the caption cells of the run, carried
+//                                 from one save to the next
 //   AssemblePage(settings, cells) the page's text and what to do with the background, from the
 //                                 settings alone; the caption cells carry over to the next save
 //   SavePage(settings, cells)     the page and the background copy written into the album
@@ -21,7 +22,7 @@
 #include "system/files.h"
 #include "workspace/workspace.h"
 
-// Everything a page is made of, copied out of the window when Save starts.
+// Everything a page is made of, taken from the window and the workspace when Save starts.
 struct PageSettings {
   std::string albumFolder;  // ends with its separator
   std::string libraryFolder;
@@ -64,8 +65,9 @@ struct SavedPage {
   std::string clashName;              // a background picture not copied, "" when none
 };
 
-void WriteAlbumPage();
-PageSettings ReadPageSettings();
+bool FolderHasThumbnails(const std::string& folder);
+std::string PageFileName(const std::string& field);
+SavedPage SaveAlbumPage(const PageSettings& settings);
 AssembledPage AssemblePage(const PageSettings& settings, CaptionSlots& cells);
 SavedPage SavePage(const PageSettings& settings, CaptionSlots& cells);
 void ResetCaptionSlots();

@@ -6,26 +6,28 @@
 #include "system/text.h"
 #include "system/trash.h"
 
-bool ReplacePicture(const PictureRef& picture, const std::string& path) {
+RewriteFault ReplacePicture(const PictureRef& picture, const std::string& path) {
   TrashedFile kept;
   // A hard link into the Trash, then the rename of the whole new file over the original.
-  if (!KeepInTrash(path, kept)) return false;
-  if (WritePictureJpeg(picture, path, ProcessJpegQuality) == PictureFault::None) return true;
+  if (!KeepInTrash(path, kept)) return RewriteFault::NotTrashed;
+  if (WritePictureJpeg(picture, path, ProcessJpegQuality) == PictureFault::None)
+    return RewriteFault::None;
   TakeBackFromTrash(kept);
-  return false;
+  return RewriteFault::NotWritten;
 }
 
-bool ConvertPicture(const PictureRef& picture, const std::string& from, const std::string& to) {
+RewriteFault ConvertPicture(const PictureRef& picture, const std::string& from,
+                            const std::string& to) {
   TrashedFile kept;
-  if (!KeepInTrash(from, kept)) return false;
+  if (!KeepInTrash(from, kept)) return RewriteFault::NotTrashed;
   if (!WriteNewPictureJpeg(picture, to, ProcessJpegQuality)) {
     TakeBackFromTrash(kept);
-    return false;
+    return RewriteFault::NotWritten;
   }
-  if (DeleteFile(from)) return true;
+  if (DeleteFile(from)) return RewriteFault::None;
   DeleteFile(to);
   TakeBackFromTrash(kept);
-  return false;
+  return RewriteFault::NotRemoved;
 }
 
 bool KeepsItsName(const std::string& name) {

@@ -6,7 +6,8 @@
 //                                      original is in the Trash
 //   ConvertPicture(picture, from, to)  writes the picture as JPEG under a new name, never
 //                                      replacing a file, and moves the original to the Trash
-//   (both: false, with the album folder and the Trash as they were, when either step fails)
+//   (both: RewriteFault::None when done; else why not, with the album folder and the Trash as
+//   they were)
 //   KeepsItsName(name)                 a name that still fits a picture rewritten as JPEG: one
 //                                      ending in .jpg, .jpeg, .jpe, .jfif, .png or .bmp
 //   ConvertedName(name, taken)         base + ".jpg", else base + "-2.jpg", "-3.jpg"...: the first
@@ -20,7 +21,15 @@
 
 #include "imaging/picture.h"
 
-bool ReplacePicture(const PictureRef& picture, const std::string& path);
-bool ConvertPicture(const PictureRef& picture, const std::string& from, const std::string& to);
+enum class [[nodiscard]] RewriteFault {
+  None,
+  NotTrashed,   // no Trash could take the original
+  NotWritten,   // the new JPEG could not be written
+  NotRemoved,   // the converted original could not be taken away
+};
+
+RewriteFault ReplacePicture(const PictureRef& picture, const std::string& path);
+RewriteFault ConvertPicture(const PictureRef& picture, const std::string& from,
+                            const std::string& to);
 bool KeepsItsName(const std::string& name);
 std::string ConvertedName(const std::string& name, const std::set<std::string>& taken);

@@ -4,12 +4,13 @@
 // is complete, and every rename refuses to replace a file; so a failure or a kill at any
 // moment leaves each picture either as it was or wholly rewritten. A picture's original goes
 // to the Trash before it is replaced or converted (process/originals.h). Names come from the
-// picture list, which a hand-written page can fill with anything: a name that is not a
+// album's entries, which a hand-written page can fill with anything: a name that is not a
 // bare file name is never turned into a path.
 #include "process/process.h"
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -18,111 +19,124 @@
 #include "process/workers.h"
 #include "system/files.h"
 #include "system/text.h"
-#include "toolkit/controls.h"
-#include "toolkit/toolkit.h"
 #include "workspace/scan.h"
-#include "workspace/selection.h"
-#include "workspace/workspace.h"
 
 namespace {
 
 // Truncated toward zero; a product beyond int is a size no scaler accepts anyway.
 int TruncateSide(double side) { return side >= double(INT_MAX) ? INT_MAX : int(side); }
 
-// What one run of Process works from: the controls as they stood when it was pressed.
-struct ProcessSettings {
-  std::string albumFolder;
-  bool rename = false;
-  std::string renamePrefix;
-  int reduceTarget = 0;  // 0: no height class chosen, nothing to reduce
-  bool thumbnails = false;
-  Box preview{};  // the preview the passes show their pictures in
+// One run: its settings, the album's entries as they stand between the passes, and what each
+// step did.
+struct Run {
+  const ProcessSettings& settings;
+  const ProcessProgress& progress;
+  ProcessReport report;
 };
 
-int ReduceTarget() {
-  if (ControlState(NoAdjustOption) == 1) return 0;
-  if (ControlState(Reduce480Option) == 1) return 480;
-  if (ControlState(Reduce600Option) == 1) return 600;
-  if (ControlState(Reduce768Option) == 1) return 768;
-  return 0;
-}
-
-ProcessSettings ReadProcessSettings() {
-  ProcessSettings s;
-  s.albumFolder = Workspace.albumFolder;
-  s.rename = ControlState(RenameCheck) == 1;
-  s.renamePrefix = ControlText(RenamePrefixField);
-  s.reduceTarget = ReduceTarget();
-  s.thumbnails = ControlState(ThumbnailsCheck) == 1;
-  s.preview = ControlBox(PicturePreview);
-  return s;
-}
-
-// The file names of the picture list as they stand when a pass starts.
-std::vector<std::string> ListedNames() {
-  std::vector<std::string> names;
-  for (const PictureEntry& entry : ListedEntries(PictureList)) names.push_back(entry.fileName);
-  return names;
-}
-
-// Each file the picture list names, once, in list order: a page may list one picture twice,
-// and a pass that did it twice at once on two workers would give what one worker does not.
-std::vector<std::string> ListedFiles() {
+// Each file the entries name, once, in list order: a page may list one picture twice, and a
+// pass that did it twice at once on two workers would give what one worker does not.
+std::vector<std::string> ListedFiles(const std::vector<PictureEntry>& entries) {
   std::vector<std::string> files;
   std::set<std::string> seen;
-  for (const std::string& name : ListedNames())
-    if (seen.insert(name).second) files.push_back(name);
+  for (const PictureEntry& entry : entries)
+    if (seen.insert(entry.fileName).second) files.push_back(entry.fileName);
   return files;
 }
 
-// The thumbnail of one picture; what the preview shows of it, or null when it could not be
-// made. Runs on a worker thread, on nothing but its arguments. A damaged picture gets its
-// thumbnail too: only its own file is never replaced (the reduce pass sees to that).
-PictureRef WriteThumbnail(const ProcessSettings& s, const std::string& name) {
-  PictureRef picture = PictureAtHeight(s.albumFolder, name, ThumbnailHeight);
-  if (!picture) return nullptr;
-  WritePictureJpeg(picture, s.albumFolder + ThumbnailName(name), ProcessJpegQuality);
-  return ScaledPicture(picture, s.preview.w, s.preview.h);
-}
-
-// Runs work(i) for the pass's pictures on the workers; the window shows each picture as it is
-// done, in list order, and counts them in its title.
-void RunPass(int count, const PictureWork& work) {
-  const std::string title = WindowTitle(MainWindow);
-  RunInOrder(count, work, [&](int index, const PictureRef& preview) {
-    ShowPicture(PicturePreview, preview);
-    SetWindowTitle(MainWindow,
-                   title + " - " + std::to_string(index + 1) + " of " + std::to_string(count));
-    RepaintWindows();
-  });
-  SetWindowTitle(MainWindow, title);
-}
-
-void RenamePictures(const ProcessSettings& s) {
-  const std::string& folder = s.albumFolder;
-  std::vector<std::string> names = ListedNames();
-  // The counter moves on for every entry, renamed or not.
-  for (size_t index = 0; index < names.size(); ++index) {
-    const std::string& name = names[index];
-    std::string newName = NumberedName(s.renamePrefix, int(index) + 1, name);
-    if (!IsBareFileName(name) || !IsBareFileName(newName)) continue;
-    if (RenameNoReplace(folder + name, folder + newName) != FileFault::None) continue;
-    // A thumbnail follows only its own picture: moved alone it would show another one's.
-    RenameNoReplace(folder + ThumbnailName(name), folder + ThumbnailName(newName));
-    FollowRenamedPicture(name, newName);
+std::string PictureFaultText(PictureFault fault) {
+  switch (fault) {
+    case PictureFault::None:
+      return "";
+    case PictureFault::NotFound:
+      return "no such file";
+    case PictureFault::NotAPicture:
+      return "not a picture";
+    case PictureFault::TooLarge:
+      return "too large";
+    case PictureFault::Damaged:
+      return "damaged";
+    case PictureFault::OutOfMemory:
+      return "out of memory";
+    case PictureFault::NotWritten:
+      return "not written";
   }
-  ScanPictureFolder();
+  return "not a picture";
+}
+
+std::string FileFaultText(FileFault fault) {
+  switch (fault) {
+    case FileFault::None:
+      return "";
+    case FileFault::NotFound:
+      return "no such file";
+    case FileFault::NameTaken:
+      return "the new name is taken";
+    case FileFault::ReadOnly:
+      return "read-only";
+    case FileFault::NotWritten:
+      return "not written";
+  }
+  return "not written";
+}
+
+std::string RewriteFaultText(RewriteFault fault) {
+  switch (fault) {
+    case RewriteFault::None:
+      return "";
+    case RewriteFault::NotTrashed:
+      return "no Trash could keep the original";
+    case RewriteFault::NotWritten:
+      return "not written";
+    case RewriteFault::NotRemoved:
+      return "the original could not be taken away";
+  }
+  return "not written";
+}
+
+// The preview of a finished picture, at the size the window shows it; none when it wants none.
+PictureRef PreviewOf(const ProcessSettings& s, const PictureRef& picture) {
+  if (!picture || s.previewWidth < 1 || s.previewHeight < 1) return nullptr;
+  return ScaledPicture(picture, s.previewWidth, s.previewHeight);
+}
+
+// Runs work(i) for the pass's pictures on the workers; progress hears of each as it is done,
+// in list order.
+void RunPass(const Run& run, int count, const PictureWork& work) {
+  RunInOrder(count, work, [&run, count](int index, const PictureRef& preview) {
+    if (run.progress) run.progress(index + 1, count, preview);
+  });
+}
+
+void RenamePictures(Run& run) {
+  const std::string& folder = run.settings.albumFolder;
+  const std::vector<PictureEntry> entries = run.report.entries;
+  // The counter moves on for every entry, renamed or not.
+  for (size_t index = 0; index < entries.size(); ++index) {
+    const std::string& name = entries[index].fileName;
+    StepReport step{ProcessStep::Rename, name,
+                    NumberedName(run.settings.renamePrefix, int(index) + 1, name), ""};
+    FileFault fault = FileFault::NotFound;
+    if (IsBareFileName(name) && IsBareFileName(step.newName))
+      fault = RenameNoReplace(folder + name, folder + step.newName);
+    // A thumbnail follows only its own picture: moved alone it would show another one's.
+    if (fault == FileFault::None)
+      (void)RenameNoReplace(folder + ThumbnailName(name), folder + ThumbnailName(step.newName));
+    step.fault = FileFaultText(fault);
+    run.report.steps.push_back(step);
+  }
+  run.report.entries = EntriesOfNames(ListPictureNames(folder));
 }
 
 // A run killed while it wrote a picture leaves the temporary it wrote into; the next run
 // clears them away before it starts.
-void RemoveTemporariesOfEarlierRuns(const ProcessSettings& s) {
+void RemoveTemporariesOfEarlierRuns(const Run& run) {
   std::vector<std::string> names;
-  for (const std::string& name : ListedNames()) {
-    names.push_back(name);
-    names.push_back(ThumbnailName(name));
+  for (const PictureEntry& entry : run.report.entries) {
+    names.push_back(entry.fileName);
+    names.push_back(ThumbnailName(entry.fileName));
   }
-  RemoveStaleTemporaries(s.albumFolder, names);
+  RemoveStaleTemporaries(run.settings.albumFolder, names);
 }
 
 // A picture the reduce pass rewrites: at the reduce target, or at its own size when only its
@@ -135,13 +149,14 @@ struct Rewrite {
 // Every picture of the list once: all of them for a reduce target, else those in a format web
 // browsers cannot show. The new names are chosen here, in list order, so that two pictures of
 // one base name (a HEIC and a TIFF) never both want the same one.
-std::vector<Rewrite> PlanRewrites(const ProcessSettings& s) {
+std::vector<Rewrite> PlanRewrites(const Run& run) {
+  const ProcessSettings& s = run.settings;
   std::vector<std::string> present;
   ListFolder(s.albumFolder, "*", present);
   std::set<std::string> taken;
   for (const std::string& name : present) taken.insert(UpperCase(name));
   std::vector<Rewrite> rewrites;
-  for (const std::string& name : ListedFiles()) {
+  for (const std::string& name : ListedFiles(run.report.entries)) {
     if (!IsBareFileName(name)) continue;
     if (s.reduceTarget == 0 && BrowsersShowFile(s.albumFolder + name)) continue;
     Rewrite r{name, ""};
@@ -155,57 +170,94 @@ std::vector<Rewrite> PlanRewrites(const ProcessSettings& s) {
 }
 
 // A picture at its own size, or at the most a JPEG can hold.
-PictureRef PictureAtFullSize(const std::string& folder, const std::string& name) {
-  PictureRef picture = ReadPicture(folder + name, 0).picture;
-  if (!picture) return nullptr;
+PictureRead PictureAtFullSize(const std::string& folder, const std::string& name) {
+  PictureRead read = ReadPicture(folder + name, 0);
+  if (!read.picture) return read;
+  const PictureRef& picture = read.picture;
   int longest = std::max(picture->width, picture->height);
-  if (longest <= MaxJpegSide) return picture;
+  if (longest <= MaxJpegSide) return read;
   double ratio = double(MaxJpegSide) / longest;
   int width = std::max(1, int(picture->width * ratio));
   int height = std::max(1, int(picture->height * ratio));
-  picture = ScaledPicture(picture, width, height);
-  return picture->width == width && picture->height == height ? picture : nullptr;
+  PictureRef scaled = ScaledPicture(picture, width, height);
+  if (scaled->width != width || scaled->height != height) return {nullptr, PictureFault::TooLarge};
+  return {scaled, read.fault};
 }
 
-// Runs on a worker thread, on nothing but its arguments; `done` tells whether the file was
-// rewritten. A picture decoded from damaged data replaces nothing.
-PictureRef RewritePicture(const ProcessSettings& s, const Rewrite& r, char& done) {
-  PictureRef picture = s.reduceTarget ? PictureAtHeight(s.albumFolder, r.name, s.reduceTarget)
-                                      : PictureAtFullSize(s.albumFolder, r.name);
-  if (!picture) return nullptr;
+// Runs on a worker thread, on nothing but its arguments and its own step. A picture decoded
+// from damaged data replaces nothing.
+PictureRef RewritePicture(const ProcessSettings& s, const Rewrite& r, StepReport& step) {
+  PictureRead read = s.reduceTarget ? PictureAtHeight(s.albumFolder, r.name, s.reduceTarget)
+                                    : PictureAtFullSize(s.albumFolder, r.name);
+  if (!read.picture) {
+    step.fault = PictureFaultText(read.fault);
+    return nullptr;
+  }
   std::string path = s.albumFolder + r.name;
-  if (!picture->damaged)
-    done = r.newName.empty() ? ReplacePicture(picture, path)
-                             : ConvertPicture(picture, path, s.albumFolder + r.newName);
-  return ScaledPicture(picture, s.preview.w, s.preview.h);
+  if (read.picture->damaged)
+    step.fault = "damaged: the original is kept";
+  else if (r.newName.empty())
+    step.fault = RewriteFaultText(ReplacePicture(read.picture, path));
+  else
+    step.fault = RewriteFaultText(ConvertPicture(read.picture, path, s.albumFolder + r.newName));
+  return PreviewOf(s, read.picture);
 }
 
-// Entries of a converted picture carry its new name, their captions kept.
-void FollowConvertedPicture(const std::string& name, const std::string& newName) {
-  std::vector<PictureEntry> entries = ListedEntries(PictureList);
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (entries[i].fileName == name)
-      SetEntry(PictureList, int(i), MakePictureEntry(newName, entries[i].caption));
-  FollowRenamedPicture(name, newName);
+// Entries of converted pictures carry their new names, their captions kept: one pass over
+// the album, however many were converted.
+void FollowConvertedPictures(Run& run, size_t firstStep) {
+  std::map<std::string, std::string> newNames;
+  for (size_t i = firstStep; i < run.report.steps.size(); ++i) {
+    const StepReport& step = run.report.steps[i];
+    if (step.step == ProcessStep::Convert && step.fault.empty())
+      newNames[step.name] = step.newName;
+  }
+  if (newNames.empty()) return;
+  for (PictureEntry& entry : run.report.entries) {
+    auto converted = newNames.find(entry.fileName);
+    if (converted != newNames.end()) entry.fileName = converted->second;
+  }
 }
 
-void ReduceAndConvertPictures(const ProcessSettings& s) {
-  const std::vector<Rewrite> rewrites = PlanRewrites(s);
+void ReduceAndConvertPictures(Run& run) {
+  const std::vector<Rewrite> rewrites = PlanRewrites(run);
   if (rewrites.empty()) return;
-  std::vector<char> done(rewrites.size(), 0);
-  RunPass(int(rewrites.size()), [&s, &rewrites, &done](int index) {
-    return RewritePicture(s, rewrites[size_t(index)], done[size_t(index)]);
+  const size_t first = run.report.steps.size();
+  for (const Rewrite& r : rewrites)
+    run.report.steps.push_back({r.newName.empty() ? ProcessStep::Reduce : ProcessStep::Convert,
+                                r.name, r.newName, ""});
+  StepReport* steps = &run.report.steps[first];
+  const ProcessSettings& s = run.settings;
+  RunPass(run, int(rewrites.size()), [&s, &rewrites, steps](int index) {
+    return RewritePicture(s, rewrites[size_t(index)], steps[index]);
   });
-  for (size_t i = 0; i < rewrites.size(); ++i)
-    if (done[i] && !rewrites[i].newName.empty())
-      FollowConvertedPicture(rewrites[i].name, rewrites[i].newName);
+  FollowConvertedPictures(run, first);
 }
 
-// The workers get the names and the settings; they touch neither the window nor the list.
-void WriteThumbnails(const ProcessSettings& s) {
-  const std::vector<std::string> names = ListedFiles();
-  RunPass(int(names.size()),
-          [&s, &names](int index) { return WriteThumbnail(s, names[size_t(index)]); });
+// The thumbnail of one picture; what the preview shows of it, or null when it could not be
+// made. Runs on a worker thread, on nothing but its arguments. A damaged picture gets its
+// thumbnail too: only its own file is never replaced (the reduce pass sees to that).
+PictureRef WriteThumbnail(const ProcessSettings& s, StepReport& step) {
+  PictureRead read = PictureAtHeight(s.albumFolder, step.name, ThumbnailHeight);
+  if (!read.picture) {
+    step.fault = PictureFaultText(read.fault);
+    return nullptr;
+  }
+  PictureFault written =
+      WritePictureJpeg(read.picture, s.albumFolder + ThumbnailName(step.name), ProcessJpegQuality);
+  step.fault = PictureFaultText(written);
+  return PreviewOf(s, read.picture);
+}
+
+// The workers get the names and the settings; they touch neither the window nor the entries.
+void WriteThumbnails(Run& run) {
+  const std::vector<std::string> names = ListedFiles(run.report.entries);
+  const size_t first = run.report.steps.size();
+  for (const std::string& name : names)
+    run.report.steps.push_back({ProcessStep::Thumbnail, name, "", ""});
+  StepReport* steps = &run.report.steps[first];
+  const ProcessSettings& s = run.settings;
+  RunPass(run, int(names.size()), [&s, steps](int index) { return WriteThumbnail(s, steps[index]); });
 }
 
 }  // namespace
@@ -230,25 +282,37 @@ std::string NumberedName(const std::string& prefix, int counter, const std::stri
   return prefix + RenameNumber(counter) + "." + extension;
 }
 
-PictureRef PictureAtHeight(const std::string& folder, const std::string& name, int target) {
-  if (!IsBareFileName(name)) return nullptr;
-  PictureRef picture = ReadPicture(folder + name, target).picture;
-  if (!picture) return nullptr;
+PictureRead PictureAtHeight(const std::string& folder, const std::string& name, int target) {
+  if (!IsBareFileName(name)) return {nullptr, PictureFault::NotFound};
+  PictureRead read = ReadPicture(folder + name, target);
+  if (!read.picture) return read;
   // Sizes come from the picture as stored, however small it was decoded.
-  PictureSize size = ScaledSize(picture->fullWidth, picture->fullHeight, target);
+  PictureSize size = ScaledSize(read.picture->fullWidth, read.picture->fullHeight, target);
   // A picture of one row would become a strip no JPEG can hold: refused before any work.
-  if (size.width > MaxJpegSide || size.height > MaxJpegSide) return nullptr;
-  picture = ScaledPicture(picture, size.width, size.height);
+  if (size.width > MaxJpegSide || size.height > MaxJpegSide)
+    return {nullptr, PictureFault::TooLarge};
+  PictureRef scaled = ScaledPicture(read.picture, size.width, size.height);
   // The scaler leaves a picture alone when the size is out of its reach (a side of 0).
-  if (picture->width != size.width || picture->height != size.height) return nullptr;
-  return picture;
+  if (scaled->width != size.width || scaled->height != size.height)
+    return {nullptr, PictureFault::TooLarge};
+  return {scaled, read.fault};
 }
 
-void ProcessPictures() {
-  BusyScope busy;
-  const ProcessSettings settings = ReadProcessSettings();
-  RemoveTemporariesOfEarlierRuns(settings);
-  if (settings.rename) RenamePictures(settings);
-  ReduceAndConvertPictures(settings);
-  if (settings.thumbnails) WriteThumbnails(settings);
+std::string DescribeStep(const StepReport& step) {
+  static const char* const verbs[] = {"renamed", "reduced", "converted", "thumbnailed"};
+  std::string line = step.name + ": " + verbs[int(step.step)];
+  if (!step.newName.empty()) line += " to " + step.newName;
+  if (!step.fault.empty()) line = step.name + ": not " + verbs[int(step.step)] + ": " + step.fault;
+  return line;
+}
+
+ProcessReport ProcessAlbum(const ProcessSettings& settings,
+                           const std::vector<PictureEntry>& entries,
+                           const ProcessProgress& progress) {
+  Run run{settings, progress, {{}, entries}};
+  RemoveTemporariesOfEarlierRuns(run);
+  if (settings.rename) RenamePictures(run);
+  ReduceAndConvertPictures(run);
+  if (settings.thumbnails) WriteThumbnails(run);
+  return std::move(run.report);
 }

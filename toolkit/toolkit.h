@@ -136,7 +136,7 @@ void SetBackColour(int control, int colourValue);
 void AddItem(int control, int index, const std::string& text,  // index -1: at the end
              const std::vector<std::string>& fields = {});
 void SetItem(int control, int index, const std::string& text,  // in place, selection kept
-             const std::vector<std::string>& fields);
+             const std::vector<std::string>& fields = {});
 void RemoveItem(int control, int index);
 void ClearItems(int control);
 int CountItems(int control);

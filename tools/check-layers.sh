@@ -3,7 +3,7 @@
 # outside the toolkit and the BMP reader. The order is the README's layout table, bottom up.
 set -e
 cd "$(dirname "$0")/.."
-LAYERS="system imaging toolkit workspace page process ui app"
+LAYERS="system imaging workspace page process toolkit ui app"
 status=0
 rank() {
   n=0

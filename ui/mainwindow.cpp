@@ -3,14 +3,13 @@
 
 #include <new>
 
-#include "page/writer.h"
-#include "process/process.h"
 #include "toolkit/controls.h"
 #include "ui/colourwindow.h"
+#include "ui/commands.h"
 #include "ui/fontwindow.h"
+#include "ui/lists.h"
+#include "ui/selection.h"
 #include "ui/setorder.h"
-#include "workspace/scan.h"
-#include "workspace/selection.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -129,6 +128,7 @@ bool BuildMainWindow() {
   MakeControls();
   SetStartStates();
   NameControls();
+  WatchAlbumInPictureList();
   return true;
 }
 

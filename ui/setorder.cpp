@@ -1,18 +1,22 @@
 // ui/setorder.cpp - the set-order window: pictures cut from the list and pasted elsewhere.
 #include "ui/setorder.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "system/files.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
-#include "workspace/pictureview.h"
+#include "ui/lists.h"
+#include "ui/pictureview.h"
 #include "workspace/workspace.h"
 
 namespace {
 
-// What the open window holds; it works on a copy, so the picture list changes only at OK.
+// What the open window holds; it works on a copy, so the album changes only at OK.
 struct OrderState {
+  std::vector<PictureEntry> entries;  // the order list shows them
   int clickedIndex = -1;
   PictureEntry clickedEntry;
   PictureEntry cutEntry;
@@ -49,17 +53,18 @@ void OpenSetOrderWindow() {
   NameControl(SelectedPreview, "Selected picture");
   TieLabel(SecondaryLabel1, CutPreview);
   TieLabel(SecondaryLabel2, SelectedPreview);
-  ShowEntries(OrderList, ListedEntries(PictureList));
-  SetButtons(true, false, false);
   Order = OrderState{};
+  Order.entries = Workspace.entries;
+  ShowEntriesIn(OrderList, Order.entries);
+  SetButtons(true, false, false);
   Workspace.pendingAction = "O";
 }
 
 void ShowClickedEntry() {
   int index = ControlState(OrderList);
-  if (index < 0) return;
+  if (index < 0 || size_t(index) >= Order.entries.size()) return;
   Order.clickedIndex = index;
-  Order.clickedEntry = EntryAt(OrderList, index);
+  Order.clickedEntry = Order.entries[size_t(index)];
   const std::string& name = Order.clickedEntry.fileName;
   if (!ShowEntryPicture(SelectedPreview, name)) {
     ShowMessage("Image " + Workspace.albumFolder + name + " was not found!");
@@ -69,10 +74,11 @@ void ShowClickedEntry() {
 }
 
 void CutEntry() {
-  if (Order.clickedIndex < 0 || Order.clickedIndex >= CountItems(OrderList)) return;
+  if (Order.clickedIndex < 0 || size_t(Order.clickedIndex) >= Order.entries.size()) return;
   if (!ShowEntryPicture(CutPreview, Order.clickedEntry.fileName)) ShowPicture(CutPreview, nullptr);
   ShowPicture(SelectedPreview, nullptr);
   Order.cutEntry = Order.clickedEntry;
+  Order.entries.erase(Order.entries.begin() + Order.clickedIndex);
   RemoveItem(OrderList, Order.clickedIndex);
   SetButtons(false, false, true);
   Workspace.pendingAction = "U";
@@ -80,11 +86,14 @@ void CutEntry() {
 
 void PasteEntry() {
   if (Workspace.pendingAction != "U") return;
-  InsertEntry(OrderList, Order.clickedIndex, Order.cutEntry);
+  // The entry goes in front of the one clicked last; at the end when that was the last one.
+  size_t at = std::min(size_t(std::max(Order.clickedIndex, 0)), Order.entries.size());
+  Order.entries.insert(Order.entries.begin() + long(at), Order.cutEntry);
+  InsertEntryIn(OrderList, Order.entries, int(at));
   ShowPicture(CutPreview, nullptr);
   ShowPicture(SelectedPreview, nullptr);
   SetButtons(true, false, false);
   Workspace.pendingAction = "O";
 }
 
-void ApplyOrder() { ShowEntries(PictureList, ListedEntries(OrderList)); }
+void ApplyOrder() { SetAlbumEntries(Order.entries); }

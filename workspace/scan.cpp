@@ -1,13 +1,10 @@
-// workspace/scan.cpp - the picture folder and the background library listed into the window.
+// workspace/scan.cpp - the picture folder and the background library listed.
 #include "workspace/scan.h"
 
 #include <vector>
 
 #include "system/files.h"
 #include "system/text.h"
-#include "toolkit/controls.h"
-#include "toolkit/toolkit.h"
-#include "workspace/pictureview.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -63,24 +60,19 @@ std::vector<std::string> ListPictureNames(const std::string& folder) {
   return pictures;
 }
 
-void ShowPictureNames(const std::vector<std::string>& names) {
-  std::vector<PictureEntry> pictures;
-  pictures.reserve(names.size());
-  for (const std::string& name : names) pictures.push_back(MakePictureEntry(name, ""));
-  ShowEntries(PictureList, pictures);
+std::vector<PictureEntry> EntriesOfNames(const std::vector<std::string>& names) {
+  std::vector<PictureEntry> entries;
+  entries.reserve(names.size());
+  for (const std::string& name : names) entries.push_back(MakePictureEntry(name, ""));
+  return entries;
 }
 
-void ScanPictureFolder() { ShowPictureNames(ListPictureNames(Workspace.albumFolder)); }
+void ScanPictureFolder() { SetAlbumEntries(EntriesOfNames(ListPictureNames(Workspace.albumFolder))); }
 
-void ListBackgroundLibrary() {
-  std::vector<std::string> names;
-  if (!ListFolder(Workspace.libraryFolder, "*.*", names)) return;
-  for (const std::string& name : names)
-    if (name[0] != '.' && PageCanCarry(name)) AddItem(BackgroundList, -1, name);
-}
-
-void SelectBackgroundPicture() {
-  ShowLibraryPicture(ControlText(BackgroundList));
-  SetBackColour(BackgroundColourField, 0);
-  SetControlText(BackgroundColourField, "-");
+std::vector<std::string> ListLibraryPictures(const std::string& folder) {
+  std::vector<std::string> names, pictures;
+  if (ListFolder(folder, "*.*", names))
+    for (const std::string& name : names)
+      if (name[0] != '.' && PageCanCarry(name)) pictures.push_back(name);
+  return pictures;
 }

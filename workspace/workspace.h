@@ -1,37 +1,29 @@
-// workspace/workspace.h - the album workspace record and the picture entries of a list.
+// workspace/workspace.h - the album workspace record, which owns the album's picture entries.
 //
 // Operations:
-//   ResetWorkspace()                  a fresh, empty record
+//   ResetWorkspace()                  a fresh, empty record, the entries' watcher kept
 //   MakePictureEntry(name, caption)   the entry of a picture: its file name and its caption
-//   EntryAt(list, index)              the entry an item of a list view carries; empty out of range
-//   ListedEntries(list)               every entry of a list view, in list order
-//   ShowEntries(list, entries)        fills the list view with the entries
-//   InsertEntry(list, index, entry)   one more entry at the index (-1: at the end)
-//   SetEntry(list, index, entry)      the item at the index carries the entry instead
-//   EntryText(entry, column)          the text an item shows: the name padded to the column,
+//   SetAlbumEntries(entries, change)  the album's entries replaced: a new list, or the same
+//                                     pictures in the same order under names that may have
+//                                     changed (InPlace); the watcher told once
+//   SetAlbumEntry(index, entry)       one entry replaced; out of range, nothing
+//   FollowShownPicture(name, newName) the picture whose caption is being edited was renamed
+//   WatchAlbumEntries(watch)          watch(change, index) after every change; index is the
+//                                     entry's for OneEntry
+//   NameColumn(entries)               where the captions start: 20 characters, or the longest
+//                                     name's width when that is wider
+//   EntryText(entry, column)          the text a list shows: the name padded to the column,
 //                                     then the caption
 //
-// An item of the picture list (and of the set-order list) carries its entry as data; the
-// text it shows is made from the entry by EntryText alone. The name column is 20 characters
-// wide, or as wide as the longest name in the list when that is longer, so that every name
-// shows whole and the captions still line up.
+// The entries are the album: the picture list and the set-order list only show them, and
+// nothing reads an entry back out of a list. Every change goes through the operations above,
+// so that the view hears of it.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
 constexpr size_t EntryNameWidth = 20;  // the narrowest name column
-
-struct AlbumWorkspace {
-  std::string albumFolder;  // ends with its separator
-  std::string startingFileName;
-  std::string startingExtension;
-  std::string libraryFolder = "./Quorel/";
-  int selectionIndex = -1;
-  int rememberedIndex = -1;   // -1: nothing shown yet
-  std::string shownFileName;  // file name of the entry at the remembered index
-  std::string pendingAction;  // letter naming what OK of the open secondary window applies
-  std::string backgroundCopyPath;
-};
 
 // A picture of the album: its file name as it is on disk, and its caption in page form
 // ("<BR>" for line breaks), blanks trimmed.
@@ -43,13 +35,30 @@ struct PictureEntry {
   }
 };
 
+struct AlbumWorkspace {
+  std::string albumFolder;  // ends with its separator
+  std::string startingFileName;
+  std::string startingExtension;
+  std::string libraryFolder = "./Quorel/";
+  std::vector<PictureEntry> entries;  // the album's pictures, in album order
+  int selectionIndex = -1;
+  int rememberedIndex = -1;   // -1: nothing shown yet
+  std::string shownFileName;  // file name of the entry at the remembered index
+  std::string pendingAction;  // letter naming what OK of the open secondary window applies
+  std::string backgroundCopyPath;
+};
+
 extern AlbumWorkspace Workspace;
+
+enum class EntriesChange { OneEntry, InPlace, NewList };
+using EntriesWatch = std::function<void(EntriesChange change, int index)>;
 
 void ResetWorkspace();
 PictureEntry MakePictureEntry(const std::string& name, const std::string& caption);
-PictureEntry EntryAt(int list, int index);
-std::vector<PictureEntry> ListedEntries(int list);
-void ShowEntries(int list, const std::vector<PictureEntry>& entries);
-void InsertEntry(int list, int index, const PictureEntry& entry);
-void SetEntry(int list, int index, const PictureEntry& entry);
+void SetAlbumEntries(std::vector<PictureEntry> entries,
+                     EntriesChange change = EntriesChange::NewList);
+void SetAlbumEntry(int index, const PictureEntry& entry);
+void FollowShownPicture(const std::string& name, const std::string& newName);
+void WatchAlbumEntries(EntriesWatch watch);
+size_t NameColumn(const std::vector<PictureEntry>& entries);
 std::string EntryText(const PictureEntry& entry, size_t column);

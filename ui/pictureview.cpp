@@ -1,5 +1,5 @@
-// workspace/pictureview.cpp - showing a picture file in a picture view, at the view's size.
-#include "workspace/pictureview.h"
+// ui/pictureview.cpp - showing a picture in a picture view, at the view's size.
+#include "ui/pictureview.h"
 
 #include <cmath>
 
@@ -9,25 +9,19 @@
 #include "workspace/previews.h"
 #include "workspace/workspace.h"
 
-namespace {
-
-// The view's box in device pixels: twice its size on a screen at scale 2.
-struct ViewPixels {
-  int width, height;
-  double ratio;
-};
-
-ViewPixels PixelsOf(int view) {
+ViewPixels ViewPixelsOf(int view) {
   Box box = ControlBox(view);
   double ratio = ControlPixelRatio(view);
   if (!(ratio >= 1)) ratio = 1;
   return {int(std::lround(box.w * ratio)), int(std::lround(box.h * ratio)), ratio};
 }
 
-}  // namespace
+void ShowViewPicture(int view, const PictureRef& picture) {
+  ShowPicture(view, picture, ViewPixelsOf(view).ratio);
+}
 
 bool ShowPictureFile(int view, const std::string& path) {
-  ViewPixels pixels = PixelsOf(view);
+  ViewPixels pixels = ViewPixelsOf(view);
   PictureRef picture = PreviewOf(path, pixels.width, pixels.height);
   if (!picture) return false;
   ShowPicture(view, picture, pixels.ratio);
@@ -35,7 +29,7 @@ bool ShowPictureFile(int view, const std::string& path) {
 }
 
 void PreparePictureFiles(int view, const std::vector<std::string>& paths) {
-  ViewPixels pixels = PixelsOf(view);
+  ViewPixels pixels = ViewPixelsOf(view);
   PreparePreviews(paths, pixels.width, pixels.height);
 }
 

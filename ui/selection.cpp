@@ -1,5 +1,5 @@
-// workspace/selection.cpp - the picture list, the preview and the caption editor kept together.
-#include "workspace/selection.h"
+// ui/selection.cpp - the picture list, the preview and the caption editor kept together.
+#include "ui/selection.h"
 
 #include <string>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "system/text.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
-#include "workspace/pictureview.h"
+#include "ui/pictureview.h"
 #include "workspace/style.h"
 #include "workspace/workspace.h"
 
@@ -18,21 +18,28 @@ namespace {
 // shown (Set order, Process), so the position alone is not trusted: the entry must still
 // carry the shown picture's file name. -1 when that picture is no longer listed.
 int ShownEntryIndex() {
+  const std::vector<PictureEntry>& entries = Workspace.entries;
   int at = Workspace.rememberedIndex;
   if (at < 0) return -1;
-  if (at < CountItems(PictureList) && EntryAt(PictureList, at).fileName == Workspace.shownFileName)
+  if (size_t(at) < entries.size() && entries[size_t(at)].fileName == Workspace.shownFileName)
     return at;
-  for (int i = 0, n = CountItems(PictureList); i < n; i++)
-    if (EntryAt(PictureList, i).fileName == Workspace.shownFileName) return i;
+  for (size_t i = 0; i < entries.size(); i++)
+    if (entries[i].fileName == Workspace.shownFileName) return int(i);
   return -1;
+}
+
+// The entry at a position of the album; an empty one out of range.
+PictureEntry AlbumEntry(int index) {
+  if (index < 0 || size_t(index) >= Workspace.entries.size()) return {};
+  return Workspace.entries[size_t(index)];
 }
 
 // While the user reads or types, the pictures Down and Up would show next are read ahead.
 void PrepareNeighbours() {
   std::vector<std::string> paths;
   for (int at : {Workspace.selectionIndex + 1, Workspace.selectionIndex - 1}) {
-    if (at < 0 || at >= CountItems(PictureList)) continue;
-    std::string name = EntryAt(PictureList, at).fileName;
+    if (at < 0 || size_t(at) >= Workspace.entries.size()) continue;
+    const std::string& name = Workspace.entries[size_t(at)].fileName;
     if (IsBareFileName(name)) paths.push_back(Workspace.albumFolder + name);
   }
   PreparePictureFiles(PicturePreview, paths);
@@ -41,15 +48,15 @@ void PrepareNeighbours() {
 void StoreEditedCaption() {
   int at = Workspace.rememberedIndex;
   if (at < 0) return;
-  PictureEntry entry = EntryAt(PictureList, at);
+  PictureEntry entry = AlbumEntry(at);
   entry.caption = TrimBlanks(EditorToPageText(ControlText(CaptionEditor)));
-  SetEntry(PictureList, at, entry);
+  SetAlbumEntry(at, entry);
 }
 
 }  // namespace
 
 void ShowSelectedEntry() {
-  PictureEntry entry = EntryAt(PictureList, Workspace.selectionIndex);
+  PictureEntry entry = AlbumEntry(Workspace.selectionIndex);
   std::string path = Workspace.albumFolder + entry.fileName;
   // A name such as ".." never becomes a path: it cannot name a picture of the album.
   if (!IsBareFileName(entry.fileName) || !ShowPictureFile(PicturePreview, path)) {
@@ -60,13 +67,6 @@ void ShowSelectedEntry() {
   Workspace.rememberedIndex = Workspace.selectionIndex;
   Workspace.shownFileName = entry.fileName;
   PrepareNeighbours();
-}
-
-// The caption being edited belongs to the picture, not to its old name: once the file has been
-// renamed, another picture may take that name.
-void FollowRenamedPicture(const std::string& oldName, const std::string& newName) {
-  if (Workspace.rememberedIndex >= 0 && Workspace.shownFileName == oldName)
-    Workspace.shownFileName = newName;
 }
 
 void SelectPictureEntry() {
