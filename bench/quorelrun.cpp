@@ -13,6 +13,7 @@
 #include "ui/mainwindow.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "ui/commands.h"
 
 int RunQuorelProcess(const std::string& folder, bool album) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -30,7 +30,7 @@
 #include "ui/mainwindow.h"
 #include "ui/setorder.h"
 #include "workspace/previews.h"
-#include "workspace/selection.h"
+#include "ui/selection.h"
 
 namespace {
 

@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (read.picture && ThumbnailIsLarge(*read.picture)) return 0;
 #endif
   if (PictureRef thumbnail =
-          PictureAtHeight(Workspace.albumFolder, "picture.jpg", ThumbnailHeight)) {
+          PictureAtHeight(Workspace.albumFolder, "picture.jpg", ThumbnailHeight).picture) {
     if (thumbnail->height < 1 || thumbnail->width < 1) abort();
     if (!read.picture || thumbnail->damaged != read.picture->damaged) abort();
   }

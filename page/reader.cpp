@@ -74,8 +74,10 @@ void ReadTitle(const std::string& line, PageContent& page) {
 
 void ReadBackgroundColour(const std::string& line, PageContent& page) {
   size_t hash = line.find('#');
-  page.background = PageBackground{
-      false, SwapColourText(line.substr(hash == std::string::npos ? 0 : hash + 1, 6)), ""};
+  PageBackground background = page.background.value_or(PageBackground{});
+  background.picture = false;
+  background.colour = SwapColourText(line.substr(hash == std::string::npos ? 0 : hash + 1, 6));
+  page.background = background;
 }
 
 void ReadBackgroundPicture(const std::string& line, PageContent& page) {
@@ -87,7 +89,11 @@ void ReadBackgroundPicture(const std::string& line, PageContent& page) {
       name = line.substr(open + 2, close - open - 2);
   }
   // A name that could lead out of the album folder is a picture the library does not hold.
-  page.background = PageBackground{true, {}, IsBareFileName(name) ? name : ""};
+  PageBackground background = page.background.value_or(PageBackground{});
+  background.picture = true;
+  background.colour = SwappedColour{"-", 0};
+  background.pictureName = IsBareFileName(name) ? name : "";
+  page.background = background;
 }
 
 void ReadBackgroundLine(const std::string& line, PageContent& page) {

@@ -30,11 +30,13 @@ struct PageLayout {
   bool numberedCaptions = true;
 };
 
-// The background line: a colour, as the colour field shows it, or a library picture.
+// What the background lines set, each in turn: the colour field after the last of them (a
+// colour, or "-" after a picture), and the library picture the last picture line named,
+// which a later colour line leaves chosen in the background list.
 struct PageBackground {
-  bool picture = false;
+  bool picture = false;  // the last line named a picture
   SwappedColour colour;
-  std::string pictureName;  // "" when the page named no bare file name
+  std::optional<std::string> pictureName;  // "" when the page named no bare file name
 };
 
 enum class PageFault { None, NotRead, TooLarge };

@@ -36,18 +36,17 @@ void ShowStyle(const StyleLine& style, int button, int field) {
 }
 
 void ShowBackground(const PageBackground& background) {
-  if (!background.picture) {
-    SetControlText(BackgroundColourField, background.colour.text);
-    SetBackColour(BackgroundColourField, background.colour.value);
-    ShowPicture(BackgroundPreview, nullptr);
-    return;
+  if (background.pictureName) {
+    const std::string& name = *background.pictureName;
+    SetControlText(BackgroundList, TrimBlanks(name));
+    Workspace.backgroundCopyPath = name.empty() ? "" : Workspace.albumFolder + name;
   }
-  const std::string& name = background.pictureName;
-  SetControlText(BackgroundList, TrimBlanks(name));
-  Workspace.backgroundCopyPath = name.empty() ? "" : Workspace.albumFolder + name;
-  ShowLibraryPicture(name);
-  SetBackColour(BackgroundColourField, 0);
-  SetControlText(BackgroundColourField, "-");
+  SetControlText(BackgroundColourField, background.colour.text);
+  SetBackColour(BackgroundColourField, background.colour.value);
+  if (background.picture)
+    ShowLibraryPicture(*background.pictureName);
+  else
+    ShowPicture(BackgroundPreview, nullptr);
 }
 
 void ShowLayout(const PageLayout& layout) {

@@ -17,6 +17,7 @@
 #include "ui/mainwindow.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "ui/commands.h"
 
 class AlbumTest : public WindowTest {
  protected:
@@ -42,7 +43,7 @@ class AlbumTest : public WindowTest {
   void ListPictures(const std::vector<std::string>& names) {
     std::vector<PictureEntry> entries;
     for (const std::string& name : names) entries.push_back(MakePictureEntry(name, ""));
-    ShowEntries(PictureList, entries);
+    SetAlbumEntries(entries);
   }
 
   // Rename check, reduce option (NoAdjustOption for none) and thumbnails check.

@@ -97,8 +97,14 @@ std::vector<std::string> ListItems(int list) {
   return items;
 }
 
-std::vector<std::string> EntryNames(int list) {
+std::vector<std::string> AlbumNames() {
   std::vector<std::string> names;
-  for (const PictureEntry& entry : ListedEntries(list)) names.push_back(entry.fileName);
+  for (const PictureEntry& entry : Workspace.entries) names.push_back(entry.fileName);
   return names;
+}
+
+void AppendAlbumEntry(const PictureEntry& entry) {
+  std::vector<PictureEntry> entries = Workspace.entries;
+  entries.push_back(entry);
+  SetAlbumEntries(entries);
 }

@@ -29,7 +29,8 @@ bool Pump();
 // workspace and the caption slots as the tool starts with them. Dialog answers carry over.
 bool RestartTool();  // handles every waiting event; false when the tool ends
 std::vector<std::string> ListItems(int list);
-std::vector<std::string> EntryNames(int list);  // the file name of every entry
+std::vector<std::string> AlbumNames();  // the file name of every entry of the album
+void AppendAlbumEntry(const PictureEntry& entry);  // one more entry at the album's end
 
 // Entries read in a test's failure message as they would on the page.
 inline void PrintTo(const PictureEntry& entry, std::ostream* out) {

@@ -36,7 +36,7 @@ class CaptionsTest : public WindowTest {
     ASSERT_TRUE(Pump());
   }
 
-  PictureEntry Entry(int row) { return EntryAt(PictureList, row); }
+  PictureEntry Entry(int row) { return Workspace.entries.at(row); }
   std::string Editor() { return ControlText(CaptionEditor); }
   int ShownWidth() {
     PictureRef p = ShownPicture(PicturePreview);
@@ -199,7 +199,7 @@ class RebuiltListTest : public CaptionsTest {
     StartOn({{"a.jpg", "Sun"}, {"b.jpg", "Sea"}, {"c.jpg", "Sky"}});
     SetControlText(CaptionEditor, "Sun edited");
   }
-  void Rebuild(const std::vector<PictureEntry>& entries) { ShowEntries(PictureList, entries); }
+  void Rebuild(const std::vector<PictureEntry>& entries) { SetAlbumEntries(entries); }
 };
 
 TEST_F(RebuiltListTest, TheCaptionGoesToTheShownPictureAtItsNewPlace) {
@@ -207,7 +207,7 @@ TEST_F(RebuiltListTest, TheCaptionGoesToTheShownPictureAtItsNewPlace) {
            MakePictureEntry("a.jpg", "Sun")});
   Pick(0);
   EXPECT_EQ(
-      ListedEntries(PictureList),
+      Workspace.entries,
       (std::vector<PictureEntry>{MakePictureEntry("c.jpg", "Sky"), MakePictureEntry("b.jpg", "Sea"),
                                  MakePictureEntry("a.jpg", "Sun edited")}));
   EXPECT_EQ(Editor(), "Sky");

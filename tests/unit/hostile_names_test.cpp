@@ -11,6 +11,8 @@
 #include "toolkit/controls.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "ui/commands.h"
+#include "ui/lists.h"
 
 namespace {
 
@@ -76,9 +78,9 @@ TEST_F(HostileNamesTest, NamesFromAPageNeverReachOutsideTheAlbumFolder) {
 
     ClearItems(PictureList);
     ASSERT_TRUE(StartAlbum(album + "album.html"));
-    for (const PictureEntry& entry : ListedEntries(PictureList))
+    for (const PictureEntry& entry : Workspace.entries)
       EXPECT_TRUE(IsBareFileName(entry.fileName)) << entry.fileName;
-    EXPECT_EQ(EntryAt(PictureList, 0).fileName, "a.jpg");
+    EXPECT_EQ(Workspace.entries.at(0).fileName, "a.jpg");
     // A line end inside a name cuts the line, so the reader sees its first part only.
     if (!IsBareFileName(name) && name.find('\n') == std::string::npos) {
       EXPECT_EQ(CountItems(PictureList), 1);

@@ -15,6 +15,8 @@
 #include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "ui/commands.h"
+#include "ui/lists.h"
 
 namespace {
 
@@ -113,12 +115,12 @@ TEST_F(NamesTest, NamesOfTwentyCharactersOrFewerGiveTheEntriesTheyAlwaysGave) {
   const std::string twenty = "abcdefghijklmnop.jpg";
   for (const std::string& name : {twenty, Harbour}) WriteBytes(Path(name), "x");
   ScanPictureFolder();
-  EXPECT_EQ(EntryNames(PictureList), (Names{twenty, Harbour}));
+  EXPECT_EQ(AlbumNames(), (Names{twenty, Harbour}));
   // A name column of 20 characters: the UTF-8 name takes more bytes, never fewer blanks.
-  SetEntry(PictureList, 0, MakePictureEntry(twenty, "Sun"));
-  SetEntry(PictureList, 1, MakePictureEntry(Harbour, "Sun"));
+  SetAlbumEntry(0, MakePictureEntry(twenty, "Sun"));
+  SetAlbumEntry(1, MakePictureEntry(Harbour, "Sun"));
   EXPECT_EQ(ListItems(PictureList), (Names{twenty + "Sun", Harbour + " Sun"}));
-  EXPECT_EQ(EntryAt(PictureList, 0), MakePictureEntry(twenty, "Sun"));
+  EXPECT_EQ(Workspace.entries.at(0), MakePictureEntry(twenty, "Sun"));
 }
 
 TEST_F(NamesTest, NamesAPageCannotCarryAreNotListed) {
@@ -129,7 +131,7 @@ TEST_F(NamesTest, NamesAPageCannotCarryAreNotListed) {
         std::string("fine one.jpg"), Tokyo})
     WriteBytes(Path(name), "x");
   ScanPictureFolder();
-  EXPECT_EQ(EntryNames(PictureList), (Names{"fine one.jpg", Tokyo}));
+  EXPECT_EQ(AlbumNames(), (Names{"fine one.jpg", Tokyo}));
 }
 
 // A phone's folder: long camera names, a name in a Nordic language, one in Japanese, one with
@@ -169,12 +171,12 @@ class PhoneFolderTest : public AlbumTest {
 TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
   ASSERT_TRUE(StartAlbum(Path("IMG_20240612_183015.jpg")));
   EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
-  EXPECT_EQ(EntryNames(PictureList),
+  EXPECT_EQ(AlbumNames(),
             (Names{"IMG_20240612_183015.jpg", "my boat.jpg", "PXL_20240613_091522843.jpg",
                    "Screenshot_20240614-101010.png", Harbour, Tokyo}));
   // The name column is as wide as the longest name, 30 characters.
   for (const std::string& item : ListItems(PictureList)) EXPECT_EQ(TextWidth(item), 30u) << item;
-  for (const PictureEntry& entry : ListedEntries(PictureList)) EXPECT_EQ(entry.caption, "");
+  for (const PictureEntry& entry : Workspace.entries) EXPECT_EQ(entry.caption, "");
 
   // Captions typed as a person types them, with a no-break space and a break.
   const std::string nbsp = "\xC2\xA0";
@@ -183,8 +185,8 @@ TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
   Caption(5, "\xE5\xA4\x9C\xE6\x99\xAF");
   Caption(0, "");
   ASSERT_TRUE(answers.messages.empty()) << answers.messages.front();
-  EXPECT_EQ(EntryAt(PictureList, 1).caption, "Boat" + nbsp + "trip<BR> day two");
-  EXPECT_EQ(EntryAt(PictureList, 4).fileName, Harbour);
+  EXPECT_EQ(Workspace.entries.at(1).caption, "Boat" + nbsp + "trip<BR> day two");
+  EXPECT_EQ(Workspace.entries.at(4).fileName, Harbour);
 
   // Set order: every long name loads in its preview; the Japanese picture moves to the front.
   Click(SetOrderButton);
@@ -203,7 +205,7 @@ TEST_F(PhoneFolderTest, ScanProcessSaveAndReadBackKeepEveryNameAndCaption) {
   Click(OkButton);
   ASSERT_TRUE(Pump());
   ASSERT_TRUE(answers.messages.empty()) << answers.messages.front();
-  EXPECT_EQ(EntryNames(PictureList),
+  EXPECT_EQ(AlbumNames(),
             (Names{Tokyo, "IMG_20240612_183015.jpg", "my boat.jpg", "PXL_20240613_091522843.jpg",
                    "Screenshot_20240614-101010.png", Harbour}));
 
@@ -284,7 +286,7 @@ TEST_F(NamesTest, APageWrittenBeforeReadsBackAndSavesAgainWithOnlyTheDeclaration
 
 TEST_F(NamesTest, APageWithTextThatIsNotUtf8DeclaresNothing) {
   WriteBytes(Path("1a.jpg"), "thumbnail");
-  InsertEntry(PictureList, -1, MakePictureEntry(CafeLatin1, "\xE9t\xE9"));
+  AppendAlbumEntry(MakePictureEntry(CafeLatin1, "\xE9t\xE9"));
   SetControlText(PageNameField, "album.html");
   Click(SaveButton);
   ASSERT_TRUE(Pump());
@@ -300,12 +302,12 @@ TEST_F(NamesTest, LeadingBlanksSurviveProcessSaveAndReadBack) {
   for (const std::string& name : names) ASSERT_TRUE(MakeJpeg(Path(name), 320, 240));
   WriteBytes(Path("photos\\IMG_0001.jpg"), ReadBytes(Path("plain.jpg")));
   ASSERT_TRUE(StartAlbum(Path("plain.jpg")));
-  EXPECT_EQ(EntryNames(PictureList), (Names{"  two.jpg", " lead.jpg", "plain.jpg"}));
+  EXPECT_EQ(AlbumNames(), (Names{"  two.jpg", " lead.jpg", "plain.jpg"}));
   ChooseProcessOptions(false, NoAdjustOption, true);
   PressProcess();
   for (const std::string& name : names) EXPECT_TRUE(FileExists(Path("1" + name))) << name;
 
-  SetEntry(PictureList, 1, MakePictureEntry(" lead.jpg", "First"));
+  SetAlbumEntry(1, MakePictureEntry(" lead.jpg", "First"));
   SetControlText(PageNameField, "album.html");
   Click(SaveButton);
   ASSERT_TRUE(Pump());
@@ -319,7 +321,7 @@ TEST_F(NamesTest, LeadingBlanksSurviveProcessSaveAndReadBack) {
 
   ASSERT_TRUE(RestartTool());
   ASSERT_TRUE(StartAlbum(Path("album.html")));
-  EXPECT_EQ(ListedEntries(PictureList),
+  EXPECT_EQ(Workspace.entries,
             (std::vector<PictureEntry>{MakePictureEntry("  two.jpg", ""),
                                        MakePictureEntry(" lead.jpg", "First"),
                                        MakePictureEntry("plain.jpg", "")}));
@@ -334,7 +336,7 @@ TEST_F(NamesTest, NamesHoldingAPercentSignComeBackAsTheyAre) {
     WriteBytes(Path("1" + name), "thumbnail");
     entries.push_back(MakePictureEntry(name, ""));
   }
-  ShowEntries(PictureList, entries);
+  SetAlbumEntries(entries);
   SetControlText(PageNameField, "album.html");
   Click(SaveButton);
   ASSERT_TRUE(Pump());
@@ -345,14 +347,14 @@ TEST_F(NamesTest, NamesHoldingAPercentSignComeBackAsTheyAre) {
 
   ASSERT_TRUE(RestartTool());
   ASSERT_TRUE(StartAlbum(Path("album.html")));
-  EXPECT_EQ(EntryNames(PictureList), names);
+  EXPECT_EQ(AlbumNames(), names);
 }
 
 TEST_F(NamesTest, ABackslashNameIsListedNeitherAsPictureNorAsBackground) {
   WriteBytes(Path("photos\\IMG_0001.jpg"), "x");
   WriteBytes(Path("ok.jpg"), "x");
   ScanPictureFolder();
-  EXPECT_EQ(EntryNames(PictureList), Names{"ok.jpg"});
+  EXPECT_EQ(AlbumNames(), Names{"ok.jpg"});
   MakeFolder(album + "Quorel/");
   WriteBytes(album + "Quorel/tiles\\sky.jpg", "x");
   WriteBytes(album + "Quorel/sky.jpg", "x");
@@ -366,7 +368,7 @@ TEST_F(NamesTest, ABackslashNameIsListedNeitherAsPictureNorAsBackground) {
 // that the captions show right, and the name is escaped so that its link still finds the file.
 TEST_F(NamesTest, AMixedEncodingPageEscapesTheNameThatIsNotUtf8) {
   WriteBytes(Path("1a.jpg"), "thumbnail");
-  ShowEntries(PictureList, {MakePictureEntry(CafeLatin1, "Caf\xC3\xA9 au lait"),
+  SetAlbumEntries({MakePictureEntry(CafeLatin1, "Caf\xC3\xA9 au lait"),
                             MakePictureEntry(Tokyo, "\xE5\xA4\x9C")});
   SetControlText(PageNameField, "album.html");
   Click(SaveButton);
@@ -380,7 +382,7 @@ TEST_F(NamesTest, AMixedEncodingPageEscapesTheNameThatIsNotUtf8) {
 
   ASSERT_TRUE(RestartTool());
   ASSERT_TRUE(StartAlbum(Path("album.html")));
-  EXPECT_EQ(ListedEntries(PictureList),
+  EXPECT_EQ(Workspace.entries,
             (std::vector<PictureEntry>{MakePictureEntry(CafeLatin1, "Caf\xC3\xA9 au lait"),
                                        MakePictureEntry(Tokyo, "\xE5\xA4\x9C")}));
 }

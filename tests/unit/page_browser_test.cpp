@@ -18,6 +18,8 @@
 #include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "ui/commands.h"
+#include "ui/lists.h"
 
 namespace {
 
@@ -85,7 +87,7 @@ class PageBrowserTest : public WindowTest {
     // As the scan lists them: the name column as wide as the longest name.
     std::vector<PictureEntry> entries;
     for (const std::string& name : pictures) entries.push_back(MakePictureEntry(name, ""));
-    ShowEntries(PictureList, entries);
+    SetAlbumEntries(entries);
     SetControlText(BackgroundList, "sky.jpg");
     ClickItem(BackgroundList, ControlState(BackgroundList));
     ASSERT_TRUE(Pump());
@@ -210,7 +212,7 @@ TEST_F(PhoneFormatsBrowserTest, AfterProcessEveryPictureOfEveryFormatShows) {
   ScanPictureFolder();
   Click(ProcessButton);
   ASSERT_TRUE(Pump());
-  pictures = EntryNames(PictureList);
+  pictures = AlbumNames();
   EXPECT_EQ(pictures, (std::vector<std::string>{"download.jpeg", "IMG_4512.jpg", "IMG_4513.jpg",
                                                 "IMG_4514.avif", "scan.jpg", "Screenshot.webp"}));
   SetControlText(PageNameField, "phone.html");
@@ -239,7 +241,7 @@ TEST_F(Utf8PageBrowserTest, UnicodeNamesAndTextsShowAsTypedWithEveryThumbnailLin
   SetControlText(PageTitleField, title);
   SetControlText(PageHeadingField, heading);
   SetControlText(PageTextEditor, text);
-  SetEntry(PictureList, 3, MakePictureEntry(pictures[3], "Havn \xE2\x80\x93 aften"));
+  SetAlbumEntry(3, MakePictureEntry(pictures[3], "Havn \xE2\x80\x93 aften"));
   Click(HorizontalOption);
   SetControlText(PageNameField, "album.html");
   ExpectEveryPictureShownAndLinked("album.html");
@@ -258,7 +260,7 @@ class MixedEncodingPageBrowserTest : public PageBrowserTest {
 };
 
 TEST_F(MixedEncodingPageBrowserTest, CaptionsShowAsTypedAndEveryLinkFindsItsFile) {
-  SetEntry(PictureList, 1, MakePictureEntry("caf\xE9.jpg", "Caf\xC3\xA9 au lait"));
+  SetAlbumEntry(1, MakePictureEntry("caf\xE9.jpg", "Caf\xC3\xA9 au lait"));
   SetControlText(PageNameField, "album.html");
   ExpectEveryPictureShownAndLinked("album.html");
   EXPECT_TRUE(Found("CHARSET UTF-8"));

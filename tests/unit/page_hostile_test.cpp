@@ -15,6 +15,8 @@
 #include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "ui/commands.h"
+#include "ui/lists.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ class HostilePageTest : public WindowTest {
     WriteBytes(album / "page.html", page);
     Workspace.albumFolder = album.path();
     Workspace.startingFileName = "page.html";
-    ReadAlbumPage();
+    ReadStartingPage();
   }
 
   TempFolder album;
@@ -90,7 +92,7 @@ TEST_F(HostilePageTest, EveryCutOfEveryWriterLineIsRead) {
       ClearItems(PictureList);
       ReadAgain("<!---I01--><A href=\"a.jpg\">\n" + l.substr(0, n));
       ASSERT_GE(CountItems(PictureList), 1) << l.substr(0, n);
-      EXPECT_EQ(EntryAt(PictureList, 0).fileName, "a.jpg") << l.substr(0, n);
+      EXPECT_EQ(Workspace.entries.at(0).fileName, "a.jpg") << l.substr(0, n);
     }
   }
 }
@@ -147,9 +149,9 @@ TEST_F(HostilePageTest, ALineWithoutWhatItsRuleLooksForGivesEmptyOrPartialValues
       {"<!---I\r\n<!---Ihref\r\n<!---I01--><A HREF=\"a.jpg\">\r\n<!---I01--><A href=",
        [] { EXPECT_EQ(CountItems(PictureList), 0); }},
       {"<!---I01--><A href=\"a.jpg\r\n\">",  // a name runs to the end of its line only
-       [] { EXPECT_EQ(EntryNames(PictureList), std::vector<std::string>{"a.jpg"}); }},
+       [] { EXPECT_EQ(AlbumNames(), std::vector<std::string>{"a.jpg"}); }},
       {"<!---I01--><A href=\"a.jpg\">\r\n<!---T\r\n<!---T01\r\n<!---T01--><P",
-       [] { EXPECT_EQ(EntryAt(PictureList, 0).fileName, "a.jpg"); }},
+       [] { EXPECT_EQ(Workspace.entries.at(0).fileName, "a.jpg"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -202,8 +204,8 @@ TEST_F(HostilePageTest, MegabyteLinesAreReadWhole) {
   EXPECT_TRUE(Workspace.backgroundCopyPath == album / big);
   EXPECT_EQ(ControlText(BackgroundColourField), "-");
   ASSERT_EQ(CountItems(PictureList), 1);
-  EXPECT_EQ(EntryAt(PictureList, 0).fileName, "a.jpg");
-  EXPECT_TRUE(EntryAt(PictureList, 0).caption == listBig);
+  EXPECT_EQ(Workspace.entries.at(0).fileName, "a.jpg");
+  EXPECT_TRUE(Workspace.entries.at(0).caption == listBig);
 
   // A megabyte file name is taken like any other name, and simply not found.
   answers.messages.clear();
@@ -227,7 +229,7 @@ TEST_F(HostilePageTest, BinaryJunkIsReadWithoutHarm) {
       if (line % 3 == 0) text += "\r\n";
     }
     ReadAgain(text);
-    for (const PictureEntry& entry : ListedEntries(PictureList))
+    for (const PictureEntry& entry : Workspace.entries)
       EXPECT_FALSE(HasPathOrControlCharacter(entry.fileName)) << page;
     std::string copy = Workspace.backgroundCopyPath;
     if (!copy.empty()) {
@@ -243,7 +245,7 @@ TEST_F(HostilePageTest, BinaryJunkIsReadWithoutHarm) {
                        m + "01--><P>" + every + "</P>";
     ReadAgain(page);
   }
-  for (const PictureEntry& entry : ListedEntries(PictureList))
+  for (const PictureEntry& entry : Workspace.entries)
     EXPECT_FALSE(HasPathOrControlCharacter(entry.fileName));
 }
 
@@ -284,7 +286,7 @@ TEST_F(HostilePageTest, LargePagesAreReadInMemoryOfASmallMultipleOfTheirSize) {
     SCOPED_TRACE(what);
     WriteBytes(album / "page.html", make());
     ChildRun run = RunInChild([] {
-      ReadAlbumPage();
+      ReadStartingPage();
       return true;
     });
     EXPECT_TRUE(run.ended);
@@ -292,7 +294,7 @@ TEST_F(HostilePageTest, LargePagesAreReadInMemoryOfASmallMultipleOfTheirSize) {
   }
   // What one line puts into the editor is capped.
   WriteBytes(album / "page.html", pages[1].second());
-  ReadAlbumPage();
+  ReadStartingPage();
   EXPECT_LE(ControlText(PageTextEditor).size(), size_t(4 << 20) / 4 * 3);
   EXPECT_GT(ControlText(PageTextEditor).size(), 0u);
 }

@@ -13,6 +13,8 @@
 #include "toolkit/toolkit.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "ui/commands.h"
+#include "ui/lists.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ class PageReaderTest : public WindowTest {
 
   void List(const std::vector<std::pair<std::string, std::string>>& entries) {
     for (const auto& [name, caption] : entries) {
-      InsertEntry(PictureList, -1, MakePictureEntry(name, caption));
+      AppendAlbumEntry(MakePictureEntry(name, caption));
       if (!FileExists(album / name)) {
         ASSERT_TRUE(MakeJpeg(album / name));
       }
@@ -199,7 +201,7 @@ TEST_F(PageReaderTest, EverySettingOfThePageComesBack) {
     EXPECT_EQ(BackColour(c.field), c.value);
   }
   // Unnumbered captions start at column 15, so a "." in them is kept.
-  EXPECT_EQ(ListedEntries(PictureList),
+  EXPECT_EQ(Workspace.entries,
             (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "Dr. No"),
                                        MakePictureEntry("b.jpg", "Sun<BR>set"),
                                        MakePictureEntry("c.jpg", "")}));
@@ -252,13 +254,13 @@ TEST_F(PageReaderTest, AlbumsOfMoreThanNinetyNinePicturesKeepTheirCaptions) {
     for (int i = 1; i <= 120; i++) {
       std::string name = "p" + std::to_string(i) + ".jpg";
       std::string caption = "c" + std::to_string(i) + (i % 7 ? "" : ". x");
-      InsertEntry(PictureList, -1, MakePictureEntry(name, caption));
+      AppendAlbumEntry(MakePictureEntry(name, caption));
       expected.push_back(MakePictureEntry(name, caption));
     }
     ASSERT_TRUE(MakeJpeg(album / "p1.jpg"));
     const std::string first = Save();
     ReadPage();
-    EXPECT_EQ(ListedEntries(PictureList), expected);
+    EXPECT_EQ(Workspace.entries, expected);
     const std::string again = Save();
     EXPECT_EQ(again.substr(again.find("<TABLE")), first.substr(first.find("<TABLE")));
   }
@@ -328,7 +330,7 @@ TEST_F(PageReaderTest, PartsOfAHandWrittenPage) {
     SCOPED_TRACE(c.name);
     ReadText(c.page);
     for (const auto& [control, text] : c.texts) EXPECT_EQ(ControlText(control), text) << control;
-    EXPECT_EQ(ListedEntries(PictureList), c.entries);
+    EXPECT_EQ(Workspace.entries, c.entries);
     EXPECT_EQ(Workspace.backgroundCopyPath, c.copyName == "-" ? "" : album / c.copyName);
   }
 }
@@ -408,7 +410,7 @@ TEST_F(PageReaderTest, CaptionIndexesThatNameNoEntryAreIgnored) {
       "<!---T--><P>none</P>\r\n"
       "<!---T2--><P>one digit</P>\r\n"
       "<!---T001--><P>three digits</P>\r\n");
-  EXPECT_EQ(ListedEntries(PictureList),
+  EXPECT_EQ(Workspace.entries,
             (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "three digits"),
                                        MakePictureEntry("b.jpg", "one digit")}));
 }
@@ -434,7 +436,7 @@ TEST_F(PageReaderTest, ABlankBeforeOneDigitIsATwoCharacterIndex) {
              "-->\r\n<!---I01--><A href=\"a.jpg\">\r\n"
              "<!---I02--><A href=\"b.jpg\">\r\n" +
              c.caption + "\r\n");
-    EXPECT_EQ(ListedEntries(PictureList), c.entries);
+    EXPECT_EQ(Workspace.entries, c.entries);
   }
 }
 
@@ -459,7 +461,7 @@ TEST_F(PageReaderTest, NamesThatAreNotBareFileNamesAreNotTaken) {
       "<!---T10--><P>B</P>\r\n");
   // Each caption stays with its own picture line; those of lines not taken are dropped.
   EXPECT_EQ(
-      ListedEntries(PictureList),
+      Workspace.entries,
       (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "A"), MakePictureEntry("b.jpg", "B")}));
 
   for (const char* url : {"../victim.jpg", "sub/x.jpg", "", "..", "/etc/passwd"}) {

@@ -21,6 +21,8 @@
 #include "toolkit/toolkit_qt.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "ui/commands.h"
+#include "ui/lists.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ class PageWriterTest : public WindowTest {
 
   void List(const std::vector<std::pair<std::string, std::string>>& entries) {
     for (const auto& [name, caption] : entries)
-      InsertEntry(PictureList, -1, MakePictureEntry(name, caption));
+      AppendAlbumEntry(MakePictureEntry(name, caption));
   }
 
   // Save through the button, as the user does it; the page's bytes.

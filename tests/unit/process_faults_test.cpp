@@ -107,7 +107,7 @@ TEST_F(ProcessFaultTest, AFolderThatCannotBeWrittenIsLeftAsItWas) {
   WritePhotos(3, 800, 600);
   WriteBytes(Path("1p10.jpg"), "an old thumbnail");
   ScanPictureFolder();
-  std::vector<std::string> listed = EntryNames(PictureList);
+  std::vector<std::string> listed = AlbumNames();
   ChooseProcessOptions(true, Reduce480Option, true);
   Files before = Snapshot();
   ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
@@ -121,7 +121,7 @@ TEST_F(ProcessFaultTest, AFolderThatCannotBeWrittenIsLeftAsItWas) {
   }
   chmod(album.c_str(), 0755);
   EXPECT_EQ(Snapshot(), before);
-  EXPECT_EQ(EntryNames(PictureList), listed);
+  EXPECT_EQ(AlbumNames(), listed);
   EXPECT_TRUE(answers.messages.empty());
 }
 
@@ -256,8 +256,8 @@ pid_t StartReduceInChild(const std::vector<std::string>& names) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   for (const std::string& name : names)
-    if (PictureRef reduced = PictureAtHeight(Workspace.albumFolder, name, 480))
-      ReplacePicture(reduced, Workspace.albumFolder + name);
+    if (PictureRef reduced = PictureAtHeight(Workspace.albumFolder, name, 480).picture)
+      if (ReplacePicture(reduced, Workspace.albumFolder + name) != RewriteFault::None) _exit(1);
   _exit(0);
 }
 

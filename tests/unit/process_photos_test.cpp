@@ -40,7 +40,7 @@ TEST_F(ProcessPhotosTest, EveryPhotoGetsAThumbnailThatLooksLikeIt) {
     ASSERT_EQ(DecodeJpegFile(reference, references.back()), PictureFault::None);
   }
   ScanPictureFolder();
-  ASSERT_EQ(EntryNames(PictureList), names);
+  ASSERT_EQ(AlbumNames(), names);
 
   PressProcess();
 

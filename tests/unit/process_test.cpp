@@ -155,7 +155,7 @@ TEST_F(ProcessTest, StartUpOptionsWriteOneThumbnailPerListedPictureAndChangeNoth
   WriteBytes(Path("notes.txt"), "not a picture");
   WriteBytes(Path("1a.jpg"), "an old thumbnail");
   ScanPictureFolder();
-  ASSERT_EQ(EntryNames(PictureList), (std::vector<std::string>{"a.jpg", "B.PNG", "c.bmp"}));
+  ASSERT_EQ(AlbumNames(), (std::vector<std::string>{"a.jpg", "B.PNG", "c.bmp"}));
   std::vector<std::string> items = ListItems(PictureList);
   SetControlState(PictureList, 1);
   Workspace.selectionIndex = 1;
@@ -267,7 +267,7 @@ TEST_F(ProcessTest, RenameNumbersPicturesAndThumbnailsInListOrder) {
   WriteBytes(Path("1dock.PNG"), "dock thumbnail");
   ClearItems(PictureList);
   for (const char* name : {"boat.jpg", "dock.PNG", "pier.bmp"})
-    InsertEntry(PictureList, -1, MakePictureEntry(name, "a caption"));
+    AppendAlbumEntry(MakePictureEntry(name, "a caption"));
   SetControlState(PictureList, 2);
   Workspace.selectionIndex = 2;
   Workspace.rememberedIndex = 2;
@@ -304,13 +304,13 @@ TEST_F(ProcessTest, TheCaptionBeingEditedFollowsItsPictureToItsNewName) {
   ChooseProcessOptions(true, NoAdjustOption, false);
 
   PressProcess();
-  ASSERT_EQ(EntryNames(PictureList),
+  ASSERT_EQ(AlbumNames(),
             (std::vector<std::string>{"pic001.jpg", "pic002.jpg", "pic003.jpg"}));
   ClickItem(PictureList, 0);
   ASSERT_TRUE(Pump());
 
   // pic003 became pic002; zoo took the name pic003 and keeps no caption.
-  EXPECT_EQ(ListedEntries(PictureList),
+  EXPECT_EQ(Workspace.entries,
             (std::vector<PictureEntry>{MakePictureEntry("pic001.jpg", ""),
                                        MakePictureEntry("pic002.jpg", "The third picture"),
                                        MakePictureEntry("pic003.jpg", "")}));
@@ -436,7 +436,7 @@ TEST_F(ProcessTest, WithAnEmptyPrefixNumbers100To199DropOutOfTheRebuiltList) {
 
   std::vector<std::string> listed;
   for (int i = 1; i <= 99; ++i) listed.push_back(RenameNumber(i) + ".jpg");
-  EXPECT_EQ(EntryNames(PictureList), listed);
+  EXPECT_EQ(AlbumNames(), listed);
   // Still in the folder, taken for thumbnails by the scan.
   EXPECT_EQ(ReadBytes(Path("100.jpg")), "f1099.jpg");
   EXPECT_EQ(ReadBytes(Path("101.jpg")), "f1100.jpg");
@@ -450,7 +450,7 @@ TEST_F(ProcessTest, PicturesThatCannotBeLoadedAreLeftAloneAndThePreviewShowsNoth
   ASSERT_TRUE(WritePngFile(MakePhoto(1, 1000, 10), Path("sliver.png")));  // no column left
   MakeFolder(Path("holiday.jpg"));
   ScanPictureFolder();
-  ASSERT_EQ(EntryNames(PictureList), (std::vector<std::string>{"a.jpg", "bad.jpg", "gone.jpg",
+  ASSERT_EQ(AlbumNames(), (std::vector<std::string>{"a.jpg", "bad.jpg", "gone.jpg",
                                                                "holiday.jpg", "sliver.png"}));
   DeleteFile(Path("gone.jpg"));
   Files before = Snapshot();
@@ -498,7 +498,7 @@ TEST_F(ProcessTest, AnEmptyListIsRescannedByARenamePassAndOtherwiseLeftEmpty) {
 
   ChooseProcessOptions(true, NoAdjustOption, false);
   PressProcess();
-  EXPECT_EQ(EntryNames(PictureList), std::vector<std::string>{"boat.jpg"});
+  EXPECT_EQ(AlbumNames(), std::vector<std::string>{"boat.jpg"});
   EXPECT_EQ(Snapshot(), (Files{{"album", "<folder>"}, {Rel("boat.jpg"), "B"}}));
 }
 
@@ -531,7 +531,7 @@ TEST_F(ProcessTest, APhoneFolderOfEveryFormatEndsInPicturesBrowsersShow) {
   const std::vector<std::string> scanned = {
       "chat.JPEG",     "download.jfif", "holiday.jpg", "IMG_4512.HEIC", "IMG_4513.heic",
       "IMG_4514.HEIC", "photo.avif",    "scan.jpg",    "scan.tif",      "sticker.webp"};
-  ASSERT_EQ(EntryNames(PictureList), scanned);
+  ASSERT_EQ(AlbumNames(), scanned);
   ClickItem(PictureList, 3);
   ASSERT_TRUE(Pump());
   TypeText(CaptionEditor, "Harbour at dawn");
@@ -545,8 +545,8 @@ TEST_F(ProcessTest, APhoneFolderOfEveryFormatEndsInPicturesBrowsersShow) {
   const std::vector<std::string> converted = {
       "chat.JPEG",     "download.jfif", "holiday.jpg", "IMG_4512.jpg", "IMG_4513.jpg",
       "IMG_4514.HEIC", "photo.avif",    "scan.jpg",    "scan-2.jpg",   "sticker.webp"};
-  EXPECT_EQ(EntryNames(PictureList), converted);
-  EXPECT_EQ(EntryAt(PictureList, 3).caption, "Harbour at dawn");
+  EXPECT_EQ(AlbumNames(), converted);
+  EXPECT_EQ(Workspace.entries.at(3).caption, "Harbour at dawn");
   EXPECT_EQ(ControlText(CaptionEditor), "Old map");
   EXPECT_EQ(Workspace.shownFileName, "scan-2.jpg");
   ExpectWrittenJpeg("IMG_4512.jpg", 480, 640);
@@ -571,7 +571,7 @@ TEST_F(ProcessTest, APhoneFolderOfEveryFormatEndsInPicturesBrowsersShow) {
   const std::vector<std::string> reduced = {
       "chat.JPEG",     "download.jfif", "holiday.jpg", "IMG_4512.jpg", "IMG_4513.jpg",
       "IMG_4514.HEIC", "photo.jpg",     "scan.jpg",    "scan-2.jpg",   "sticker.jpg"};
-  EXPECT_EQ(EntryNames(PictureList), reduced);
+  EXPECT_EQ(AlbumNames(), reduced);
   for (const std::string& name : reduced) {
     if (name == "IMG_4514.HEIC") continue;
     bool tall = name == "IMG_4512.jpg" || name == "scan-2.jpg";
@@ -584,9 +584,9 @@ TEST_F(ProcessTest, APhoneFolderOfEveryFormatEndsInPicturesBrowsersShow) {
   SetControlText(PageNameField, "album.html");
   Click(SaveButton);
   ASSERT_TRUE(Pump());
-  std::vector<PictureEntry> saved = ListedEntries(PictureList);
+  std::vector<PictureEntry> saved = Workspace.entries;
   ASSERT_TRUE(RestartTool());
   ASSERT_TRUE(StartAlbum(Path("album.html")));
-  EXPECT_EQ(ListedEntries(PictureList), saved);
-  EXPECT_EQ(EntryAt(PictureList, 3), MakePictureEntry("IMG_4512.jpg", "Harbour at dawn"));
+  EXPECT_EQ(Workspace.entries, saved);
+  EXPECT_EQ(Workspace.entries.at(3), MakePictureEntry("IMG_4512.jpg", "Harbour at dawn"));
 }

@@ -151,7 +151,7 @@ TEST_F(ProcessWorkersTest, EntriesNamingOneFileAreDoneInListOrder) {
     SetProcessWorkers(workers[run]);
     PutAlbum(files);
     const PictureEntry harbour = MakePictureEntry("harbour.jpg", "");
-    ShowEntries(PictureList, {harbour, harbour, MakePictureEntry("tower.jpg", ""), harbour});
+    SetAlbumEntries({harbour, harbour, MakePictureEntry("tower.jpg", ""), harbour});
     ChooseProcessOptions(false, Reduce480Option, true);
     PressProcess();
     results[run] = Snapshot();

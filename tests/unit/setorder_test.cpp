@@ -1,5 +1,6 @@
 // The "Set order" window, through real clicks on its controls.
 #include "app/startup.h"
+#include "system/text.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/window.h"
 #include "toolkit/controls.h"
@@ -7,6 +8,13 @@
 #include "workspace/workspace.h"
 
 namespace {
+
+// The names the order list shows, in its order; these tests' entries have no captions.
+std::vector<std::string> OrderNames() {
+  std::vector<std::string> names;
+  for (const std::string& item : ListItems(OrderList)) names.push_back(TrimBlanks(item));
+  return names;
+}
 
 using Names = std::vector<std::string>;
 
@@ -105,15 +113,15 @@ TEST_F(SetOrderTest, MovingTheThirdOfFiveToTheFront) {
   EXPECT_BUTTONS(false, true, false, "U");
   EXPECT_NE(ShownPicture(CutPreview), nullptr);
   EXPECT_EQ(ShownPicture(SelectedPreview), nullptr);
-  EXPECT_EQ(EntryNames(OrderList), (Names{"a.jpg", "b.jpg", "d.jpg", "e.jpg"}));
+  EXPECT_EQ(OrderNames(), (Names{"a.jpg", "b.jpg", "d.jpg", "e.jpg"}));
   Pick(0);
   EXPECT_BUTTONS(false, true, false, "U");  // a click while a cut waits keeps CUT off
   Press(PasteButton);
   EXPECT_BUTTONS(false, false, true, "O");
   EXPECT_EQ(ShownPicture(CutPreview), nullptr);
-  EXPECT_EQ(EntryNames(PictureList), (Names{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+  EXPECT_EQ(AlbumNames(), (Names{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
   Press(OkButton);
-  EXPECT_EQ(EntryNames(PictureList), (Names{"c.jpg", "a.jpg", "b.jpg", "d.jpg", "e.jpg"}));
+  EXPECT_EQ(AlbumNames(), (Names{"c.jpg", "a.jpg", "b.jpg", "d.jpg", "e.jpg"}));
 }
 
 TEST_F(SetOrderTest, PasteWithoutAClickPutsTheEntryBackWhereItWas) {
@@ -127,7 +135,7 @@ TEST_F(SetOrderTest, PasteWithoutAClickPutsTheEntryBackWhereItWas) {
     Press(CutButton);
     Press(PasteButton);
     Press(OkButton);
-    EXPECT_EQ(EntryNames(PictureList), (Names{"a.jpg", "b.jpg", "c.jpg", "d.jpg"})) << c.cut;
+    EXPECT_EQ(AlbumNames(), (Names{"a.jpg", "b.jpg", "c.jpg", "d.jpg"})) << c.cut;
   }
 }
 
@@ -161,12 +169,12 @@ TEST_F(SetOrderTest, APictureThatDoesNotLoadIsReportedAndLeavesTheButtons) {
   EXPECT_BUTTONS(true, false, true, "O");
   // CUT, still enabled from the earlier click, cuts the entry clicked last; no picture to show.
   Press(CutButton);
-  EXPECT_EQ(EntryNames(OrderList), (Names{"a.jpg", "c.jpg"}));
+  EXPECT_EQ(OrderNames(), (Names{"a.jpg", "c.jpg"}));
   EXPECT_EQ(ShownPicture(CutPreview), nullptr);
   Pick(0);
   Press(PasteButton);
   Press(OkButton);
-  EXPECT_EQ(EntryNames(PictureList), (Names{"b.jpg", "a.jpg", "c.jpg"}));
+  EXPECT_EQ(AlbumNames(), (Names{"b.jpg", "a.jpg", "c.jpg"}));
 }
 
 TEST_F(SetOrderTest, AfterOkTheCaptionBeingEditedStaysWithThePictureShown) {
@@ -178,7 +186,7 @@ TEST_F(SetOrderTest, AfterOkTheCaptionBeingEditedStaysWithThePictureShown) {
   Pick(1);
   Press(PasteButton);
   Press(OkButton);
-  ASSERT_EQ(EntryNames(PictureList), (Names{"b.jpg", "a.jpg", "c.jpg"}));
+  ASSERT_EQ(AlbumNames(), (Names{"b.jpg", "a.jpg", "c.jpg"}));
   SetControlText(CaptionEditor, "the harbour");
   ClickItem(PictureList, 0);
   ASSERT_TRUE(Pump());

@@ -84,7 +84,7 @@ TEST(ShrinkOnLoad, SizesComeFromThePictureAsStoredAtEveryScale) {
     EXPECT_EQ(decoded->fullHeight, upright.height);
 
     PictureSize expected = ScaledSize(upright.width, upright.height, c.target);
-    PictureRef scaled = PictureAtHeight(Workspace.albumFolder, name, c.target);
+    PictureRef scaled = PictureAtHeight(Workspace.albumFolder, name, c.target).picture;
     ASSERT_TRUE(scaled);
     EXPECT_EQ(scaled->width, expected.width);
     EXPECT_EQ(scaled->height, expected.height);
@@ -105,7 +105,7 @@ TEST(ShrinkOnLoad, PicturesLookAsTheExactAverageOfTheWholePicture) {
   for (const Case& c : photos) {
     std::string name = WriteCase(dir, c, MakePhoto(c.width, c.height, seed++));
     SCOPED_TRACE(name + " to " + std::to_string(c.target));
-    PictureRef fast = PictureAtHeight(Workspace.albumFolder, name, c.target);
+    PictureRef fast = PictureAtHeight(Workspace.albumFolder, name, c.target).picture;
     PictureRef whole = ReadPicture(dir / name, 0).picture;
     ASSERT_TRUE(fast && whole);
     ASSERT_EQ(whole->height, UprightSize(c).height);
@@ -136,7 +136,7 @@ TEST(ShrinkOnLoad, BlocksCutShortByThePictureEdgeStayInLine) {
     PictureRef decoded = ReadPicture(dir / name, c.target).picture;
     ASSERT_TRUE(decoded);
     ASSERT_EQ(decoded->height, c.decodedRows);
-    PictureRef fast = PictureAtHeight(Workspace.albumFolder, name, c.target);
+    PictureRef fast = PictureAtHeight(Workspace.albumFolder, name, c.target).picture;
     PictureRef whole = ReadPicture(dir / name, 0).picture;
     ASSERT_TRUE(fast && whole);
     Picture exact = AreaAverage(*whole, fast->width, fast->height);
@@ -155,7 +155,7 @@ TEST(ShrinkOnLoad, DamagedDataIsNoticedAtAReducedScaleToo) {
   PictureRef whole = ReadPicture(dir / "IMG_damaged.jpg", 0).picture;
   ASSERT_TRUE(whole);
   EXPECT_TRUE(whole->damaged);
-  PictureRef thumbnail = PictureAtHeight(Workspace.albumFolder, "IMG_damaged.jpg", 160);
+  PictureRef thumbnail = PictureAtHeight(Workspace.albumFolder, "IMG_damaged.jpg", 160).picture;
   ASSERT_TRUE(thumbnail);
   EXPECT_EQ(thumbnail->height, 160);
   EXPECT_TRUE(thumbnail->damaged);

@@ -18,6 +18,8 @@
 #include "toolkit/toolkit_qt.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
+#include "ui/commands.h"
+#include "ui/lists.h"
 
 namespace {
 
@@ -48,8 +50,8 @@ TEST_F(StartUpTest, ScanListsPicturesByExtensionInNameOrderWithoutRegardToCase) 
              "photo.Jpg                ", "photo.jpg                ",
              "Zebra.png                "}));
   // A 25-character name widens the name column: it reads back whole, with no caption.
-  EXPECT_EQ(EntryAt(PictureList, 2).fileName, "abcdefghijklmnopqrstu.jpg");
-  EXPECT_EQ(EntryAt(PictureList, 2).caption, "");
+  EXPECT_EQ(Workspace.entries.at(2).fileName, "abcdefghijklmnopqrstu.jpg");
+  EXPECT_EQ(Workspace.entries.at(2).caption, "");
 }
 
 TEST_F(StartUpTest, ScanKeepsLongNamesWholeAndReplacesTheWholeList) {
@@ -60,7 +62,7 @@ TEST_F(StartUpTest, ScanKeepsLongNamesWholeAndReplacesTheWholeList) {
   UseAlbumFolder(album.path());
   ScanPictureFolder();
   EXPECT_EQ(ListItems(PictureList), Names{longName});
-  EXPECT_EQ(EntryAt(PictureList, 0).fileName, longName);
+  EXPECT_EQ(Workspace.entries.at(0).fileName, longName);
 }
 
 TEST_F(StartUpTest, AnEmptyOrMissingFolderGivesAnEmptyList) {
@@ -135,7 +137,7 @@ TEST_F(StartUpTest, AChosenPictureListsItsFolderAndShowsTheFirstEntry) {
   EXPECT_EQ(Workspace.startingExtension, "jpg");
   EXPECT_EQ(ControlText(PageNameField), "b.jpg");
   EXPECT_EQ(ControlText(AlbumFolderLabel), album.path());
-  EXPECT_EQ(EntryNames(PictureList), (Names{"A.jpg", "b.jpg"}));
+  EXPECT_EQ(AlbumNames(), (Names{"A.jpg", "b.jpg"}));
   EXPECT_EQ(ControlState(PictureList), 0);
   EXPECT_EQ(Workspace.selectionIndex, 0);
   EXPECT_EQ(Workspace.rememberedIndex, 0);
@@ -151,7 +153,7 @@ TEST_F(StartUpTest, APictureNamedInLatin1IsListedAndShown) {
   TempFolder album;
   MakeJpeg(album / "caf\xe9.jpg", 64, 48);
   ASSERT_TRUE(StartAlbum(album / "caf\xe9.jpg"));
-  EXPECT_EQ(EntryNames(PictureList), Names{"caf\xe9.jpg"});
+  EXPECT_EQ(AlbumNames(), Names{"caf\xe9.jpg"});
   EXPECT_EQ(ControlText(PageNameField), "caf\xe9.jpg");
   EXPECT_NE(ShownPicture(PicturePreview), nullptr);
   EXPECT_TRUE(answers.messages.empty());
@@ -208,7 +210,7 @@ TEST_F(StartUpTest, OnlyAnHtmlExtensionInAnyCaseReadsAPage) {
     ASSERT_TRUE(StartAlbum(album / c.chosen));
     Names expected = c.readsPage ? Names{"q.jpg"} : Names{"p.jpg", "q.jpg"};
     if (std::string(c.chosen) == "missing.html") expected = {};
-    EXPECT_EQ(EntryNames(PictureList), expected);
+    EXPECT_EQ(AlbumNames(), expected);
   }
 }
 
@@ -231,7 +233,7 @@ TEST_F(StartUpTest, FifosNamedLikePicturesOrPagesDoNotHoldStartUpUp) {
   ASSERT_EQ(mkfifo((album / "pipe.jpg").c_str(), 0644), 0);
   ASSERT_EQ(mkfifo((album / "pipe.html").c_str(), 0644), 0);
   ASSERT_TRUE(StartAlbum(album / "pipe.jpg"));
-  EXPECT_EQ(EntryNames(PictureList), (Names{"pipe.jpg", "real.jpg"}));
+  EXPECT_EQ(AlbumNames(), (Names{"pipe.jpg", "real.jpg"}));
   EXPECT_EQ(answers.messages, Names{"Image " + album.path() + "pipe.jpg was not found!"});
   ClearItems(PictureList);
   ASSERT_TRUE(StartAlbum(album / "pipe.html"));
@@ -352,7 +354,7 @@ TEST(StartUpOpen, TheWindowListsTheStartingFolderAsTheScanDoes) {
     char* argv[] = {name, nullptr};
     int argc = 1;
     EXPECT_EQ(OpenToolWindow(argc, argv, c.start), AlbumOpen);
-    EXPECT_EQ(EntryNames(PictureList), c.listed);
+    EXPECT_EQ(AlbumNames(), c.listed);
     EXPECT_EQ(Workspace.albumFolder, album.path());
     EXPECT_NE(ShownPicture(PicturePreview), nullptr);
     EXPECT_TRUE(answers.messages.empty());

@@ -94,7 +94,7 @@ TEST_F(TrashTest, EveryReplacedOriginalIsInTheTrashWithItsBytesAndWhereItCameFro
   ExpectInfo(trash, "a.jpg", folder + "a.jpg");
   ExpectInfo(trash, accented, folder + "caf%C3%A9%20%231.jpg");
   ExpectInfo(trash, "IMG_1.HEIC", folder + "IMG_1.HEIC");
-  EXPECT_EQ(EntryNames(PictureList), (Names{"a.jpg", accented, "IMG_1.jpg"}));
+  EXPECT_EQ(AlbumNames(), (Names{"a.jpg", accented, "IMG_1.jpg"}));
 
   // Replaced again, the reduced picture joins its original under a name of its own.
   std::string reduced = ReadBytes(Path("a.jpg"));
@@ -117,7 +117,7 @@ TEST_F(TrashTest, WhereNoTrashCanBeWrittenNothingIsReplacedOrConverted) {
     ChooseProcessOptions(false, option, false);
     PressProcess();
     EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(EntryNames(PictureList), (Names{"a.jpg", "scan.tif"}));
+    EXPECT_EQ(AlbumNames(), (Names{"a.jpg", "scan.tif"}));
   }
   // The thumbnails are still made.
   ChooseProcessOptions(false, Reduce480Option, true);

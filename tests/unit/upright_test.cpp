@@ -16,6 +16,8 @@
 #include "tests/support/album.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pictures.h"
+#include "ui/commands.h"
+#include "ui/lists.h"
 
 namespace {
 
