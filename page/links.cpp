@@ -9,17 +9,10 @@ bool HasBlankAtAnEnd(const std::string& name) {
   return !name.empty() && (name.front() == ' ' || name.back() == ' ');
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // "%" and two hex digits, which a browser and the page reader would take for one byte.
 bool HoldsAnEscape(const std::string& name) {
   for (size_t i = 0; i + 2 < name.size(); i++)
-    if (name[i] == '%' && HexValue(name[i + 1]) >= 0 && HexValue(name[i + 2]) >= 0) return true;
+    if (name[i] == '%' && HexDigitValue(name[i + 1]) >= 0 && HexDigitValue(name[i + 2]) >= 0) return true;
   return false;
 }
 
@@ -27,16 +20,12 @@ bool HoldsAnEscape(const std::string& name) {
 
 std::string LinkOfName(const std::string& name, bool utf8Page) {
   if (!HasBlankAtAnEnd(name) && (!utf8Page || IsUtf8(name)) && !HoldsAnEscape(name)) return name;
-  static const char hex[] = "0123456789ABCDEF";
   std::string link;
   for (unsigned char c : name) {
-    if (c == ' ' || c == '%' || c >= 0x80) {
-      link += '%';
-      link += hex[c >> 4];
-      link += hex[c & 15];
-    } else {
+    if (c == ' ' || c == '%' || c >= 0x80)
+      link += PercentEscape(c);
+    else
       link += char(c);
-    }
   }
   return link;
 }
@@ -45,8 +34,8 @@ std::string NameOfLink(const std::string& link) {
   if (link.find('%') == std::string::npos) return link;
   std::string name;
   for (size_t i = 0; i < link.size(); i++) {
-    int high = i + 2 < link.size() ? HexValue(link[i + 1]) : -1;
-    int low = i + 2 < link.size() ? HexValue(link[i + 2]) : -1;
+    int high = i + 2 < link.size() ? HexDigitValue(link[i + 1]) : -1;
+    int low = i + 2 < link.size() ? HexDigitValue(link[i + 2]) : -1;
     if (link[i] == '%' && high >= 0 && low >= 0) {
       name += char(high * 16 + low);
       i += 2;

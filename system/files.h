@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-enum class FileFault {
+enum class [[nodiscard]] FileFault {
   None,
   NotFound,    // the file to rename or read is not there
   NameTaken,   // a rename's target name is taken, also in another letter case

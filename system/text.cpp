@@ -246,3 +246,16 @@ std::string UpperCase(std::string text) {
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return UpperCase(a) == UpperCase(b);
 }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+char HexDigitOf(int value) { return "0123456789ABCDEF"[value & 15]; }
+
+std::string PercentEscape(unsigned char byte) {
+  return {'%', HexDigitOf(byte >> 4), HexDigitOf(byte & 15)};
+}

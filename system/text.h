@@ -17,6 +17,9 @@
 //   UpperCase(text)             every letter in upper case: ASCII letters always, the letters
 //                               of every script in UTF-8 text
 //   SameIgnoringCase(a, b)      equal but for the case of letters
+//   HexDigitValue(c)            0 to 15 for a hex digit in either case, -1 for any other byte
+//   HexDigitOf(value)           the upper-case hex digit of 0 to 15
+//   PercentEscape(byte)         "%" and the byte's two upper-case hex digits, as in a URL
 #pragma once
 #include <string>
 #include <vector>
@@ -32,3 +35,6 @@ std::vector<std::string> SplitCharacters(const std::string& text);
 char UpperCaseLetter(char c);
 std::string UpperCase(std::string text);
 bool SameIgnoringCase(const std::string& a, const std::string& b);
+int HexDigitValue(char c);
+char HexDigitOf(int value);
+std::string PercentEscape(unsigned char byte);

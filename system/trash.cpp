@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "system/files.h"
+#include "system/text.h"
 
 namespace {
 
@@ -103,18 +104,11 @@ bool FindTrash(const std::string& absoluteFolder, dev_t device, TrashPlace& plac
 
 // Path= holds the path URL-escaped: every byte but unreserved characters and "/" as %XX.
 std::string EscapePath(const std::string& path) {
-  static const char hex[] = "0123456789ABCDEF";
   std::string escaped;
   for (unsigned char c : path) {
     bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                  c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
-    if (plain) {
-      escaped += char(c);
-    } else {
-      escaped += '%';
-      escaped += hex[c >> 4];
-      escaped += hex[c & 15];
-    }
+    escaped += plain ? std::string(1, char(c)) : PercentEscape(c);
   }
   return escaped;
 }

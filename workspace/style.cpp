@@ -5,13 +5,6 @@
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::string Middle(const std::string& t) { return t.size() > 2 ? t.substr(2, 2) : ""; }
 std::string LastTwo(const std::string& t) { return t.substr(t.size() > 2 ? t.size() - 2 : 0); }
 
@@ -34,8 +27,8 @@ bool StartsWithBreakTag(const std::string& t, size_t at) {
 int HexPrefixValue(const std::string& text) {
   int value = 0;
   // Six digits at most ever reach here from a colour text; the cap keeps longer ones sane.
-  for (size_t i = 0; i < text.size() && i < 7 && HexDigit(text[i]) >= 0; i++)
-    value = value * 16 + HexDigit(text[i]);
+  for (size_t i = 0; i < text.size() && i < 7 && HexDigitValue(text[i]) >= 0; i++)
+    value = value * 16 + HexDigitValue(text[i]);
   return value;
 }
 
@@ -49,11 +42,10 @@ SwappedColour SwapColourText(const std::string& text) {
 }
 
 std::string ColourTextOfValue(int value) {
-  static const char digits[] = "0123456789ABCDEF";
   unsigned v = static_cast<unsigned>(value);
   std::string hex;
   do {
-    hex.insert(hex.begin(), digits[v % 16]);
+    hex.insert(hex.begin(), HexDigitOf(int(v % 16)));
     v /= 16;
   } while (v);
   if (hex.size() < 6) hex.insert(0, 6 - hex.size(), '0');
