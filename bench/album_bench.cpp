@@ -5,6 +5,8 @@
 //   album_bench [PHOTOS [WORK]]   the benchmark: PHOTOS is the folder of photographs, made
 //                                 when missing (default bench-photos), WORK holds the copies
 //                                 and the programs' output (default bench-work)
+//   album_bench --conversion WORK  Process's CPU time per picture on 500 and on 6,000 small
+//                                 TIFF pictures (bench/conversion.h)
 //   BENCH_RUNS=n                  runs of every measure, the median kept (default 3)
 //   BENCH_PHOTOS=n                only the first n photographs (default all), in a folder of
 //                                 their own beside PHOTOS
@@ -33,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/conversion.h"
 #include "bench/decodefloor.h"
 #include "bench/measure.h"
 #include "bench/photofolder.h"
@@ -333,6 +336,12 @@ int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--quorel-thumbnails" && argc == 3) return RunQuorelProcess(argv[2], false);
   if (mode == "--quorel-album" && argc == 3) return RunQuorelProcess(argv[2], true);
+  if (mode == "--conversion" && argc == 3) {
+    StartLauncher();
+    MeasureConversion(argv[2], std::max(1, EnvNumber("BENCH_RUNS", 3)), OwnBinary());
+    StopLauncher();
+    return 0;
+  }
   if (mode == "--decode-floor" && argc >= 3) {
     Names names(argv + 3, argv + argc);
     return DecodeAtFloor(argv[2], names, ThumbnailHeight) == int(names.size()) ? 0 : 1;

@@ -10,10 +10,10 @@
 #include "process/process.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "ui/commands.h"
 #include "ui/mainwindow.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
-#include "ui/commands.h"
 
 int RunQuorelProcess(const std::string& folder, bool album) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -28,9 +28,9 @@
 #include "toolkit/toolkit.h"
 #include "toolkit/toolkit_qt.h"
 #include "ui/mainwindow.h"
+#include "ui/selection.h"
 #include "ui/setorder.h"
 #include "workspace/previews.h"
-#include "ui/selection.h"
 
 namespace {
 

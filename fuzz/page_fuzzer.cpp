@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PageContent page = ReadAlbumPage(WriteInput("album.html", data, size));
   for (const PictureEntry& entry : page.entries)
     if (!IsBareFileName(entry.fileName)) abort();
-  if (page.background && page.background->pictureName &&
-      !page.background->pictureName->empty() && !IsBareFileName(*page.background->pictureName))
+  if (page.background && page.background->pictureName && !page.background->pictureName->empty() &&
+      !IsBareFileName(*page.background->pictureName))
     abort();
   return 0;
 }

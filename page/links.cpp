@@ -12,7 +12,8 @@ bool HasBlankAtAnEnd(const std::string& name) {
 // "%" and two hex digits, which a browser and the page reader would take for one byte.
 bool HoldsAnEscape(const std::string& name) {
   for (size_t i = 0; i + 2 < name.size(); i++)
-    if (name[i] == '%' && HexDigitValue(name[i + 1]) >= 0 && HexDigitValue(name[i + 2]) >= 0) return true;
+    if (name[i] == '%' && HexDigitValue(name[i + 1]) >= 0 && HexDigitValue(name[i + 2]) >= 0)
+      return true;
   return false;
 }
 

@@ -21,11 +21,11 @@
 
 #include "imaging/picture.h"
 
-enum class [[nodiscard]] RewriteFault {
-  None,
-  NotTrashed,   // no Trash could take the original
-  NotWritten,   // the new JPEG could not be written
-  NotRemoved,   // the converted original could not be taken away
+enum class [[nodiscard]] RewriteFault{
+    None,
+    NotTrashed,  // no Trash could take the original
+    NotWritten,  // the new JPEG could not be written
+    NotRemoved,  // the converted original could not be taken away
 };
 
 RewriteFault ReplacePicture(const PictureRef& picture, const std::string& path);

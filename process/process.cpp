@@ -209,8 +209,7 @@ void FollowConvertedPictures(Run& run, size_t firstStep) {
   std::map<std::string, std::string> newNames;
   for (size_t i = firstStep; i < run.report.steps.size(); ++i) {
     const StepReport& step = run.report.steps[i];
-    if (step.step == ProcessStep::Convert && step.fault.empty())
-      newNames[step.name] = step.newName;
+    if (step.step == ProcessStep::Convert && step.fault.empty()) newNames[step.name] = step.newName;
   }
   if (newNames.empty()) return;
   for (PictureEntry& entry : run.report.entries) {
@@ -224,8 +223,8 @@ void ReduceAndConvertPictures(Run& run) {
   if (rewrites.empty()) return;
   const size_t first = run.report.steps.size();
   for (const Rewrite& r : rewrites)
-    run.report.steps.push_back({r.newName.empty() ? ProcessStep::Reduce : ProcessStep::Convert,
-                                r.name, r.newName, ""});
+    run.report.steps.push_back(
+        {r.newName.empty() ? ProcessStep::Reduce : ProcessStep::Convert, r.name, r.newName, ""});
   StepReport* steps = &run.report.steps[first];
   const ProcessSettings& s = run.settings;
   RunPass(run, int(rewrites.size()), [&s, &rewrites, steps](int index) {
@@ -257,7 +256,8 @@ void WriteThumbnails(Run& run) {
     run.report.steps.push_back({ProcessStep::Thumbnail, name, "", ""});
   StepReport* steps = &run.report.steps[first];
   const ProcessSettings& s = run.settings;
-  RunPass(run, int(names.size()), [&s, steps](int index) { return WriteThumbnail(s, steps[index]); });
+  RunPass(run, int(names.size()),
+          [&s, steps](int index) { return WriteThumbnail(s, steps[index]); });
 }
 
 }  // namespace
@@ -310,6 +310,8 @@ ProcessReport ProcessAlbum(const ProcessSettings& settings,
                            const std::vector<PictureEntry>& entries,
                            const ProcessProgress& progress) {
   Run run{settings, progress, {{}, entries}};
+  // Thousands of renames and conversions into one folder: it is listed once, not once each.
+  FolderNamesScope names(settings.albumFolder);
   RemoveTemporariesOfEarlierRuns(run);
   if (settings.rename) RenamePictures(run);
   ReduceAndConvertPictures(run);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "system/text.h"
@@ -50,6 +52,21 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? "./" : folder;
 }
 
+// The names of the folder a FolderNamesScope covers, letter case folded, each with how many
+// entries fold to it. The mutex makes a rename's check and its effect on the names one step
+// for the workers that rename at once.
+struct FolderNames {
+  std::mutex mutex;
+  bool active = false;
+  std::string folder;
+  std::unordered_map<std::string, int> folded;
+};
+
+FolderNames& ScopedNames() {
+  static FolderNames names;
+  return names;
+}
+
 // Another entry of the folder that a case-insensitive file system would take for `name`.
 bool NameTakenIgnoringCase(const std::string& folder, const std::string& name,
                            const std::string& except) {
@@ -60,6 +77,23 @@ bool NameTakenIgnoringCase(const std::string& folder, const std::string& name,
     if (e->d_name != except && SameIgnoringCase(e->d_name, name)) taken = true;
   closedir(dir);
   return taken;
+}
+
+bool ScopedNameTaken(const FolderNames& names, const std::string& name, const std::string& except) {
+  std::string folded = UpperCase(name);
+  auto found = names.folded.find(folded);
+  int others = found == names.folded.end() ? 0 : found->second;
+  if (!except.empty() && UpperCase(except) == folded) others--;
+  return others > 0;
+}
+
+void FollowScopedRename(FolderNames& names, const std::string& fromFolder,
+                        const std::string& fromName, const std::string& toName) {
+  if (fromFolder == names.folder) {
+    auto from = names.folded.find(UpperCase(fromName));
+    if (from != names.folded.end() && --from->second <= 0) names.folded.erase(from);
+  }
+  names.folded[UpperCase(toName)]++;
 }
 
 bool MatchWildcard(const std::string& pattern, const std::string& name) {
@@ -95,14 +129,10 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
   }
 }
 
-FileFault RenameNoReplace(const std::string& from, const std::string& to) {
-  std::string fromFolder, fromName, toFolder, toName;
-  SplitPath(from, fromFolder, fromName);
-  SplitPath(to, toFolder, toName);
-  struct stat st;
-  if (lstat(from.c_str(), &st) != 0) return FileFault::NotFound;
-  if (NameTakenIgnoringCase(FolderOf(to), toName, fromFolder == toFolder ? fromName : ""))
-    return FileFault::NameTaken;
+namespace {
+
+FileFault RenameChecked(const std::string& from, const std::string& to, bool taken) {
+  if (taken) return FileFault::NameTaken;
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
     return FileFault::None;
   if (errno == EEXIST) return FileFault::NameTaken;
@@ -115,6 +145,44 @@ FileFault RenameNoReplace(const std::string& from, const std::string& to) {
     return FileFault::NotWritten;
   }
   return FileFault::None;
+}
+
+}  // namespace
+
+FolderNamesScope::FolderNamesScope(const std::string& folder) {
+  std::vector<std::string> present;
+  bool listed = ListFolder(folder, "*", present);
+  FolderNames& names = ScopedNames();
+  std::lock_guard<std::mutex> lock(names.mutex);
+  names.folded.clear();
+  for (const std::string& name : present) names.folded[UpperCase(name)]++;
+  names.folder = folder.empty() ? "./" : folder.back() == '/' ? folder : folder + "/";
+  names.active = listed;
+}
+
+FolderNamesScope::~FolderNamesScope() {
+  FolderNames& names = ScopedNames();
+  std::lock_guard<std::mutex> lock(names.mutex);
+  names.active = false;
+  names.folded.clear();
+}
+
+FileFault RenameNoReplace(const std::string& from, const std::string& to) {
+  std::string fromFolder, fromName, toFolder, toName;
+  SplitPath(from, fromFolder, fromName);
+  SplitPath(to, toFolder, toName);
+  struct stat st;
+  if (lstat(from.c_str(), &st) != 0) return FileFault::NotFound;
+  const std::string except = fromFolder == toFolder ? fromName : "";
+  FolderNames& names = ScopedNames();
+  std::unique_lock<std::mutex> lock(names.mutex);
+  if (!names.active || names.folder != FolderOf(to)) {
+    lock.unlock();
+    return RenameChecked(from, to, NameTakenIgnoringCase(FolderOf(to), toName, except));
+  }
+  FileFault fault = RenameChecked(from, to, ScopedNameTaken(names, toName, except));
+  if (fault == FileFault::None) FollowScopedRename(names, FolderOf(from), fromName, toName);
+  return fault;
 }
 
 FILE* OpenRegularFile(const std::string& path) {

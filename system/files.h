@@ -5,6 +5,9 @@
 //                                       ordered by name compared without regard to case
 //   SplitPath(path, folder, name)       cuts after the last "/" or "\"
 //   RenameNoReplace(from, to)           never replaces a file, also not one named in another case
+//   FolderNamesScope(folder)            while it lives, RenameNoReplace checks names in that
+//                                       folder against one listing, taken as it begins and kept
+//                                       up to date with its own renames, not a listing a rename
 //   WriteFileWhole(path, write)         writes beside path, then renames over it when complete
 //   RemoveStaleTemporaries(folder, names)  the temporaries a killed WriteFileWhole left beside
 //                                       these names of the folder; nothing else
@@ -22,12 +25,23 @@
 #include <string>
 #include <vector>
 
-enum class [[nodiscard]] FileFault {
-  None,
-  NotFound,    // the file to rename or read is not there
-  NameTaken,   // a rename's target name is taken, also in another letter case
-  ReadOnly,    // the target is a folder or a file the user may not write
-  NotWritten,  // the write or the rename failed (full disk, no permission, a missing folder)
+enum class [[nodiscard]] FileFault{
+    None,
+    NotFound,    // the file to rename or read is not there
+    NameTaken,   // a rename's target name is taken, also in another letter case
+    ReadOnly,    // the target is a folder or a file the user may not write
+    NotWritten,  // the write or the rename failed (full disk, no permission, a missing folder)
+};
+
+// A run that renames thousands of files in one folder lists it once instead of once a rename.
+// A name another program adds meanwhile in another letter case goes unseen; the exact name is
+// still never replaced.
+class FolderNamesScope {
+ public:
+  explicit FolderNamesScope(const std::string& folder);
+  ~FolderNamesScope();
+  FolderNamesScope(const FolderNamesScope&) = delete;
+  FolderNamesScope& operator=(const FolderNamesScope&) = delete;
 };
 
 bool ListFolder(const std::string& folder, const std::string& pattern,

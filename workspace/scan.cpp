@@ -67,7 +67,9 @@ std::vector<PictureEntry> EntriesOfNames(const std::vector<std::string>& names) 
   return entries;
 }
 
-void ScanPictureFolder() { SetAlbumEntries(EntriesOfNames(ListPictureNames(Workspace.albumFolder))); }
+void ScanPictureFolder() {
+  SetAlbumEntries(EntriesOfNames(ListPictureNames(Workspace.albumFolder)));
+}
 
 std::vector<std::string> ListLibraryPictures(const std::string& folder) {
   std::vector<std::string> names, pictures;
