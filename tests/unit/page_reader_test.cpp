@@ -211,6 +211,14 @@ std::map<int, std::string> Snapshot() {
   return s;
 }
 
+// The layout options and checks: grid, one a row, credit line, numbered captions.
+std::vector<int> LayoutStates() {
+  std::vector<int> states;
+  for (int c : {HorizontalOption, VerticalOption, CreditLineCheck, NumberedCaptionsCheck})
+    states.push_back(ControlState(c));
+  return states;
+}
+
 class PageReaderTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -268,10 +276,7 @@ TEST_F(PageReaderTest, APageSavedWithStartUpValuesComesBackAndSavesAgain) {
   List({{"a.jpg", "Sun"}, {"b.jpg", "Sea"}});
   Save();
   ReadPage();
-  EXPECT_EQ(ControlState(HorizontalOption), 1);
-  EXPECT_EQ(ControlState(VerticalOption), 0);
-  EXPECT_EQ(ControlState(CreditLineCheck), 1);
-  EXPECT_EQ(ControlState(NumberedCaptionsCheck), 1);
+  EXPECT_EQ(LayoutStates(), (std::vector<int>{1, 0, 1, 1}));
   EXPECT_EQ(ControlText(PageTitleField), "Picture page");
   EXPECT_EQ(ControlText(PageHeadingField), "My pictures!");
   EXPECT_EQ(ControlText(HeadingFontButton), " Arial,sans-serif/30/ Bold Italic");
@@ -323,10 +328,7 @@ TEST_F(PageReaderTest, EverySettingOfThePageComesBack) {
   SetControlText(BackgroundColourField, "0A0000");
   const std::string first = Save();
   ReadPage();
-  EXPECT_EQ(ControlState(HorizontalOption), 0);
-  EXPECT_EQ(ControlState(VerticalOption), 1);
-  EXPECT_EQ(ControlState(CreditLineCheck), 0);
-  EXPECT_EQ(ControlState(NumberedCaptionsCheck), 0);
+  EXPECT_EQ(LayoutStates(), (std::vector<int>{0, 1, 0, 0}));
   EXPECT_EQ(ControlText(PageTitleField), "Summer");
   EXPECT_EQ(ControlText(PageHeadingField), "At  sea");
   EXPECT_EQ(ControlText(PageTextEditor), "One]\r\nTwo");
@@ -464,10 +466,7 @@ TEST_F(PageReaderTest, EveryFieldOfAPageIsShownInItsControl) {
     EXPECT_EQ(ControlText(s.field), s.colour);
     EXPECT_EQ(BackColour(s.field), s.value);
   }
-  EXPECT_EQ(ControlState(HorizontalOption), 0);
-  EXPECT_EQ(ControlState(VerticalOption), 1);
-  EXPECT_EQ(ControlState(CreditLineCheck), 0);
-  EXPECT_EQ(ControlState(NumberedCaptionsCheck), 1);
+  EXPECT_EQ(LayoutStates(), (std::vector<int>{0, 1, 0, 1}));
   // The library's picture of that name in another case is chosen, and shown.
   EXPECT_EQ(ControlText(BackgroundList), "sky.jpg");
   EXPECT_EQ(ControlText(BackgroundColourField), "-");
