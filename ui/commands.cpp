@@ -43,8 +43,10 @@ void ShowBackground(const PageBackground& background) {
   }
   SetControlText(BackgroundColourField, background.colour.text);
   SetBackColour(BackgroundColourField, background.colour.value);
+  // The preview shows the picture the list chose, which Save names and copies: a page may
+  // name it in another case.
   if (background.picture)
-    ShowLibraryPicture(*background.pictureName);
+    ShowLibraryPicture(ControlText(BackgroundList));
   else
     ShowPicture(BackgroundPreview, nullptr);
 }

@@ -2,10 +2,14 @@
 // tests that compare a saved page byte for byte or start the tool on a page. Built here, not
 // by the writer, so that a fault in the writer cannot hide in the expected bytes.
 // Every line ends with CR LF, except that "<HEAD>" shares its line with the robots element.
+// And what the reader made of a page, as text that a failing comparison shows whole.
 #pragma once
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "page/reader.h"
 
 namespace testpages {
 
@@ -99,6 +103,37 @@ inline std::string ListingPage(const std::string& settings,
             "\r\n";
   }
   return page;
+}
+
+// Every field the page set, one a line in a fixed order, then its entries; the fields it did
+// not set are left out, so that a page that sets nothing gives "".
+inline std::string Fields(const PageContent& page) {
+  std::string out;
+  auto line = [&out](const std::string& field, const std::string& value) {
+    out += field + ": " + value + "\n";
+  };
+  auto colour = [](const SwappedColour& c) { return c.text + " " + std::to_string(c.value); };
+  auto style = [&](const char* field, const std::optional<StyleLine>& s) {
+    if (s) line(field, s->fontSpec + " " + colour(s->colour));
+  };
+  if (page.fault != PageFault::None)
+    line("fault", page.fault == PageFault::NotRead ? "not read" : "too large");
+  if (page.title) line("title", *page.title);
+  if (page.heading) line("heading", *page.heading);
+  if (page.pageText) line("text", *page.pageText);
+  style("heading style", page.headingStyle);
+  style("text style", page.textStyle);
+  style("caption style", page.captionStyle);
+  if (const auto& l = page.layout)
+    line("layout", std::string(l->grid ? "grid" : "rows") + (l->creditLine ? " credit" : "") +
+                       (l->numberedCaptions ? " numbered" : ""));
+  if (const auto& b = page.background)
+    line("background", std::string(b->picture ? "picture " : "colour ") +
+                           (b->pictureName ? "'" + *b->pictureName + "' " : "") +
+                           colour(b->colour));
+  for (const PictureEntry& entry : page.entries)
+    line("entry", entry.fileName + " | " + entry.caption);
+  return out;
 }
 
 }  // namespace testpages

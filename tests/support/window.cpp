@@ -1,12 +1,16 @@
 // tests/support/window.cpp - a fresh main window for each test, and input as a person gives it.
 #include "tests/support/window.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>
+#include <cstdlib>
 
 #include "page/writer.h"
+#include "toolkit/controls.h"
 #include "toolkit/toolkit_qt.h"
 #include "ui/mainwindow.h"
 #include "workspace/workspace.h"
@@ -107,4 +111,18 @@ void AppendAlbumEntry(const PictureEntry& entry) {
   std::vector<PictureEntry> entries = Workspace.entries;
   entries.push_back(entry);
   SetAlbumEntries(entries);
+}
+
+bool RunsAtScaleTwo(const std::string& test) {
+  // Once only: a child that still runs at scale 1 goes on, and fails its checks of scale 2,
+  // rather than starting another.
+  if (ControlPixelRatio(PicturePreview) != 1 || std::getenv("QT_SCALE_FACTOR")) {
+    EXPECT_EQ(ControlPixelRatio(PicturePreview), 2);
+    return true;
+  }
+  char self[4096] = {};
+  EXPECT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  std::string command = std::string("QT_SCALE_FACTOR=2 '") + self + "' --gtest_filter=" + test;
+  EXPECT_EQ(std::system(command.c_str()), 0) << test << " failed at scale 2";
+  return false;
 }

@@ -29,8 +29,12 @@ bool Pump();
 // workspace and the caption slots as the tool starts with them. Dialog answers carry over.
 bool RestartTool();  // handles every waiting event; false when the tool ends
 std::vector<std::string> ListItems(int list);
-std::vector<std::string> AlbumNames();  // the file name of every entry of the album
+std::vector<std::string> AlbumNames();             // the file name of every entry of the album
 void AppendAlbumEntry(const PictureEntry& entry);  // one more entry at the album's end
+// A process keeps the scale it was started with. At scale 1 this runs the test of that full
+// name again in a child process at scale 2, once, and checks that it passed there: false, the
+// test has nothing more to do here. True when this process runs at scale 2.
+bool RunsAtScaleTwo(const std::string& test);
 
 // Entries read in a test's failure message as they would on the page.
 inline void PrintTo(const PictureEntry& entry, std::ostream* out) {

@@ -13,8 +13,8 @@
 #include "tests/support/pictures.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
-#include "workspace/scan.h"
 #include "ui/commands.h"
+#include "workspace/scan.h"
 
 // An allocation failing inside Qt's own painting leaves what Qt had begun there unfreed, and
 // Qt's objects so left behind leak more later: the toolkit's leaks, not the tool's, and not

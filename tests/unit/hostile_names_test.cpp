@@ -9,10 +9,10 @@
 #include "tests/support/pages.h"
 #include "tests/support/window.h"
 #include "toolkit/controls.h"
-#include "workspace/scan.h"
-#include "workspace/workspace.h"
 #include "ui/commands.h"
 #include "ui/lists.h"
+#include "workspace/scan.h"
+#include "workspace/workspace.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
-#include "workspace/scan.h"
-#include "workspace/workspace.h"
 #include "ui/commands.h"
 #include "ui/lists.h"
+#include "workspace/scan.h"
+#include "workspace/workspace.h"
 
 namespace {
 
@@ -321,10 +321,9 @@ TEST_F(NamesTest, LeadingBlanksSurviveProcessSaveAndReadBack) {
 
   ASSERT_TRUE(RestartTool());
   ASSERT_TRUE(StartAlbum(Path("album.html")));
-  EXPECT_EQ(Workspace.entries,
-            (std::vector<PictureEntry>{MakePictureEntry("  two.jpg", ""),
-                                       MakePictureEntry(" lead.jpg", "First"),
-                                       MakePictureEntry("plain.jpg", "")}));
+  EXPECT_EQ(Workspace.entries, (std::vector<PictureEntry>{MakePictureEntry("  two.jpg", ""),
+                                                          MakePictureEntry(" lead.jpg", "First"),
+                                                          MakePictureEntry("plain.jpg", "")}));
 }
 
 // A "%" before two hex digits is escaped itself, or a browser and the page reader would take
@@ -369,7 +368,7 @@ TEST_F(NamesTest, ABackslashNameIsListedNeitherAsPictureNorAsBackground) {
 TEST_F(NamesTest, AMixedEncodingPageEscapesTheNameThatIsNotUtf8) {
   WriteBytes(Path("1a.jpg"), "thumbnail");
   SetAlbumEntries({MakePictureEntry(CafeLatin1, "Caf\xC3\xA9 au lait"),
-                            MakePictureEntry(Tokyo, "\xE5\xA4\x9C")});
+                   MakePictureEntry(Tokyo, "\xE5\xA4\x9C")});
   SetControlText(PageNameField, "album.html");
   Click(SaveButton);
   ASSERT_TRUE(Pump());

@@ -1,5 +1,6 @@
-// Reading an album page at start-up: pages the writer saved (read back and saved again) and
-// pages written by hand for the cases the writer never produces.
+// Reading an album page: what the text of a page written by hand yields, for the cases the
+// writer never produces; pages the writer saved, read back at start-up and saved again; and
+// what the window shows of what a page set.
 #include <map>
 
 #include "app/startup.h"
@@ -11,10 +12,10 @@
 #include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
-#include "workspace/scan.h"
-#include "workspace/workspace.h"
 #include "ui/commands.h"
 #include "ui/lists.h"
+#include "workspace/scan.h"
+#include "workspace/workspace.h"
 
 namespace {
 
@@ -55,6 +56,149 @@ TEST(ReadStyleLine, FontSpecificationAndColourOfAStyleLine) {
   }
 }
 
+// What a page's text sets, field by field; what it does not set stays unset.
+TEST(ParseAlbumPage, PartsOfAHandWrittenPage) {
+  struct Case {
+    const char* name;
+    std::string page;
+    std::string fields;
+  } cases[] = {
+      {"a background is named as the page writes it", "body {background-image:url('SKY.JPG')}\r\n",
+       "background: picture 'SKY.JPG' - 0\n"},
+      {"a background name keeps its blanks", "body {background-image:url(' gone.jpg ')}\r\n",
+       "background: picture ' gone.jpg ' - 0\n"},
+      {"a picture named with -color is a picture",
+       "body {background-image:url('sky-color.jpg')}\r\n",
+       "background: picture 'sky-color.jpg' - 0\n"},
+      {"a colour after a picture replaces it, the picture's name kept",
+       "body {background-image:url('sky.jpg')}\r\nbody {background-color:#FF0000}\r\n",
+       "background: colour 'sky.jpg' 0000FF 255\n"},
+      {"settings VNN: captions from column 15",
+       "<!--A-VNN-->\r\n<!---I01--><A href=\"a.jpg\">\r\n<!---T01--><P>1. Sun</P>\r\n",
+       "layout: rows\nentry: a.jpg | 1. Sun\n"},
+      {"no settings comment: numbered, captions after the first dot",
+       "<!---I01--><A href=\"a.jpg\">\r\n<!---T01--><P>1. Sun. Set </P>\r\n",
+       "entry: a.jpg | Sun. Set\n"},
+      {"later lines override, picture lines add",
+       "<TITLE>One</TITLE>\r\n<TITLE>Two</TITLE>\r\n<!---I01--><A href=\"a.jpg\">\r\n"
+       "<!---I02--><A href=\"a.jpg\">\r\n<!---T01--><P>1. x</P>\r\n<!---T01--><P>1. y</P>\r\n",
+       "title: Two\nentry: a.jpg | y\nentry: a.jpg | \n"},
+      {"a heading keeps its blanks, the page text loses them",
+       "<!--D--><H1>  Big  </H1>\r\n<!--E--><H2>  A<br>B  \r\n",
+       "heading:   Big  \ntext: A]\r\nB\n"},
+      {"a title without an end tag is empty", "<TITLE>Open\r\n", "title: \n"},
+      {"line ends of every kind, and none at the end",
+       "<TITLE>A</TITLE>\r<!---I01--><A href=\"a.jpg\">\n<!--A-HYN-->\n\r"
+       "<!---T01--><P>Sun</P>\r\n<!--D--><H1>H</H1>",
+       "title: A\nheading: H\nlayout: grid credit\nentry: a.jpg | Sun\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Fields(ParseAlbumPage(c.page)), c.fields) << c.name;
+}
+
+TEST(ParseAlbumPage, LinesInOtherCaseAndTheWritersOtherLinesSetNothing) {
+  PageContent page = ParseAlbumPage(
+      "<HTML>\r\n"
+      "<HEAD><META NAME=\"ROBOTS\" CONTENT=\"NOINDEX, NOFOLLOW\">\r\n"
+      "<title>lower</title>\r\n"
+      "<Title>Mixed</Title>\r\n"
+      " <TITLE>indented</TITLE>\r\n"
+      "<!--a-VNN-->\r\n"
+      "<STYLE type=\"text/css\">\r\n"
+      "h1 {font-family: X; font-size: 1pt; color: #FFFFFF;}\r\n"
+      "P {font-family: X; font-size: 1pt; color: #FFFFFF;}\r\n"
+      "H3 {font-family: Arial, sans-serif; font-size: 9; color: #FFFFFF}\r\n"
+      "BODY {background-color:#FFFFFF}\r\n"
+      "</STYLE>\r\n"
+      "</HEAD>\r\n"
+      "<!--d--><H1>x</H1>\r\n"
+      "<!---i01--><A href=\"a.jpg\">\r\n"
+      "<!---t01--><P>x</P>\r\n"
+      "<TABLE WIDTH=200 CELLSPACING=20 BORDER=0>\r\n"
+      "<TR><TD><BR></TD></TR>\r\n"
+      "<!--Album page set with Quorel from Marvane Services.-->\r\n"
+      "<!-- comment -->\r\n"
+      "<H3>This page was set using Quorel softare from Marvane Services</H3>\r\n"
+      "</BODY>\r\n"
+      "</HTML>\r\n");
+  EXPECT_EQ(Fields(page), "");
+}
+
+TEST(ParseAlbumPage, CaptionIndexesThatNameNoEntryAreIgnored) {
+  PageContent page = ParseAlbumPage(
+      "<!--A-HYN-->\r\n"
+      "<!---I01--><A href=\"a.jpg\">\r\n"
+      "<!---I02--><A href=\"b.jpg\">\r\n"
+      "<!---T00--><P>zero</P>\r\n"
+      "<!---T03--><P>three</P>\r\n"
+      "<!---T999--><P>many</P>\r\n"
+      "<!---T99999999999999999999--><P>huge</P>\r\n"
+      "<!---T-1--><P>minus</P>\r\n"
+      "<!---T--><P>none</P>\r\n"
+      "<!---T2--><P>one digit</P>\r\n"
+      "<!---T001--><P>three digits</P>\r\n");
+  EXPECT_EQ(page.entries, (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "three digits"),
+                                                     MakePictureEntry("b.jpg", "one digit")}));
+}
+
+TEST(ParseAlbumPage, ABlankBeforeOneDigitIsATwoCharacterIndex) {
+  const PictureEntry a = MakePictureEntry("a.jpg", ""), b = MakePictureEntry("b.jpg", "");
+  struct Case {
+    const char* settings;
+    const char* caption;
+    std::vector<PictureEntry> entries;
+  } cases[] = {
+      {"HYN", "<!---T 1--><P>Sun</P>", {MakePictureEntry("a.jpg", "Sun"), b}},
+      {"HYN", "<!---T 2--><P>Sea</P>", {a, MakePictureEntry("b.jpg", "Sea")}},
+      {"HYY", "<!---T 2--><P>2. Sea</P>", {a, MakePictureEntry("b.jpg", "Sea")}},
+      // Only the two characters count: " 1", and the caption still starts at column 15.
+      {"HYN", "<!---T 12--><P>Sky</P>", {MakePictureEntry("a.jpg", ">Sky"), b}},
+      {"HYN", "<!---T  1--><P>Sky</P>", {a, b}},
+      {"HYN", "<!---T x--><P>Sky</P>", {a, b}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    PageContent page = ParseAlbumPage(std::string("<!--A-") + c.settings +
+                                      "-->\r\n<!---I01--><A href=\"a.jpg\">\r\n"
+                                      "<!---I02--><A href=\"b.jpg\">\r\n" +
+                                      c.caption + "\r\n");
+    EXPECT_EQ(page.entries, c.entries);
+  }
+}
+
+TEST(ParseAlbumPage, NamesThatAreNotBareFileNamesAreNotTaken) {
+  PageContent page = ParseAlbumPage(
+      "<!--A-HYN-->\r\n"
+      "<!---I01--><A href=\"a.jpg\">\r\n"
+      "<!---I02--><A href=\"../up.jpg\">\r\n"
+      "<!---I03--><A href=\"sub/x.jpg\">\r\n"
+      "<!---I04--><A href=\"sub\\x.jpg\">\r\n"
+      "<!---I05--><A href=\"\">\r\n"
+      "<!---I06--><A href=\".\">\r\n"
+      "<!---I07--><A href=\"..\">\r\n"
+      "<!---I08--><A href=\"tab\there.jpg\">\r\n"
+      "<!---I09--><A nohref>\r\n"
+      "<!---I10--><A href=\"b.jpg\">\r\n"
+      "<!---T01--><P>A</P>\r\n"
+      "<!---T02--><P>up</P>\r\n"
+      "<!---T05--><P>empty</P>\r\n"
+      "<!---T10--><P>B</P>\r\n");
+  // Each caption stays with its own picture line; those of lines not taken are dropped.
+  EXPECT_EQ(page.entries, (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "A"),
+                                                     MakePictureEntry("b.jpg", "B")}));
+
+  for (const char* url : {"../victim.jpg", "sub/x.jpg", "", "..", "/etc/passwd"}) {
+    page = ParseAlbumPage(std::string("body {background-image:url('") + url + "')}\r\n");
+    EXPECT_EQ(Fields(page), "background: picture '' - 0\n") << url;
+  }
+}
+
+TEST(ReadAlbumPage, WhatIsNoRegularFileIsNotRead) {
+  TempFolder album;
+  MakeFolder(album / "folder.html");
+  for (const char* name : {"missing.html", "folder.html"})
+    EXPECT_EQ(Fields(ReadAlbumPage(album / name)), "fault: not read\n") << name;
+}
+
 // Every setting a control holds, to show what a page changed.
 std::map<int, std::string> Snapshot() {
   std::map<int, std::string> s;
@@ -65,6 +209,14 @@ std::map<int, std::string> Snapshot() {
     for (const std::string& item : ListItems(c)) s[c] += "|" + item;
   }
   return s;
+}
+
+// The layout options and checks: grid, one a row, credit line, numbered captions.
+std::vector<int> LayoutStates() {
+  std::vector<int> states;
+  for (int c : {HorizontalOption, VerticalOption, CreditLineCheck, NumberedCaptionsCheck})
+    states.push_back(ControlState(c));
+  return states;
 }
 
 class PageReaderTest : public WindowTest {
@@ -124,10 +276,7 @@ TEST_F(PageReaderTest, APageSavedWithStartUpValuesComesBackAndSavesAgain) {
   List({{"a.jpg", "Sun"}, {"b.jpg", "Sea"}});
   Save();
   ReadPage();
-  EXPECT_EQ(ControlState(HorizontalOption), 1);
-  EXPECT_EQ(ControlState(VerticalOption), 0);
-  EXPECT_EQ(ControlState(CreditLineCheck), 1);
-  EXPECT_EQ(ControlState(NumberedCaptionsCheck), 1);
+  EXPECT_EQ(LayoutStates(), (std::vector<int>{1, 0, 1, 1}));
   EXPECT_EQ(ControlText(PageTitleField), "Picture page");
   EXPECT_EQ(ControlText(PageHeadingField), "My pictures!");
   EXPECT_EQ(ControlText(HeadingFontButton), " Arial,sans-serif/30/ Bold Italic");
@@ -179,10 +328,7 @@ TEST_F(PageReaderTest, EverySettingOfThePageComesBack) {
   SetControlText(BackgroundColourField, "0A0000");
   const std::string first = Save();
   ReadPage();
-  EXPECT_EQ(ControlState(HorizontalOption), 0);
-  EXPECT_EQ(ControlState(VerticalOption), 1);
-  EXPECT_EQ(ControlState(CreditLineCheck), 0);
-  EXPECT_EQ(ControlState(NumberedCaptionsCheck), 0);
+  EXPECT_EQ(LayoutStates(), (std::vector<int>{0, 1, 0, 0}));
   EXPECT_EQ(ControlText(PageTitleField), "Summer");
   EXPECT_EQ(ControlText(PageHeadingField), "At  sea");
   EXPECT_EQ(ControlText(PageTextEditor), "One]\r\nTwo");
@@ -201,10 +347,9 @@ TEST_F(PageReaderTest, EverySettingOfThePageComesBack) {
     EXPECT_EQ(BackColour(c.field), c.value);
   }
   // Unnumbered captions start at column 15, so a "." in them is kept.
-  EXPECT_EQ(Workspace.entries,
-            (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "Dr. No"),
-                                       MakePictureEntry("b.jpg", "Sun<BR>set"),
-                                       MakePictureEntry("c.jpg", "")}));
+  EXPECT_EQ(Workspace.entries, (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "Dr. No"),
+                                                          MakePictureEntry("b.jpg", "Sun<BR>set"),
+                                                          MakePictureEntry("c.jpg", "")}));
   EXPECT_EQ(ControlText(CaptionEditor), "Dr. No");
   ClickItem(PictureList, 1);
   ASSERT_TRUE(Pump());
@@ -266,75 +411,6 @@ TEST_F(PageReaderTest, AlbumsOfMoreThanNinetyNinePicturesKeepTheirCaptions) {
   }
 }
 
-TEST_F(PageReaderTest, PartsOfAHandWrittenPage) {
-  ASSERT_TRUE(MakeJpeg(library / "sky.jpg"));
-  ASSERT_TRUE(MakeJpeg(library / "sky-color.jpg"));
-  ASSERT_TRUE(MakeJpeg(album / "a.jpg"));
-  struct Case {
-    const char* name;
-    std::string page;
-    std::map<int, std::string> texts;  // control texts after reading
-    std::vector<PictureEntry> entries;
-    std::string copyName;  // background copy path less the album folder; "-" none
-  } cases[] = {
-      {"a background named in another case selects the library picture",
-       "body {background-image:url('SKY.JPG')}\r\n",
-       {{BackgroundList, "sky.jpg"}, {BackgroundColourField, "-"}},
-       {},
-       "SKY.JPG"},
-      {"a background the library lacks selects nothing but is remembered",
-       "body {background-image:url(' gone.jpg ')}\r\n",
-       {{BackgroundList, ""}, {BackgroundColourField, "-"}},
-       {},
-       " gone.jpg "},
-      {"a picture named with -color is a picture",
-       "body {background-image:url('sky-color.jpg')}\r\n",
-       {{BackgroundList, "sky-color.jpg"}, {BackgroundColourField, "-"}},
-       {},
-       "sky-color.jpg"},
-      {"a colour after a picture replaces it in the field",
-       "body {background-image:url('sky.jpg')}\r\nbody {background-color:#FF0000}\r\n",
-       {{BackgroundColourField, "0000FF"}},
-       {},
-       "sky.jpg"},
-      {"settings VNN: captions from column 15",
-       "<!--A-VNN-->\r\n<!---I01--><A href=\"a.jpg\">\r\n<!---T01--><P>1. Sun</P>\r\n",
-       {},
-       {MakePictureEntry("a.jpg", "1. Sun")},
-       "-"},
-      {"no settings comment: numbered, captions after the first dot",
-       "<!---I01--><A href=\"a.jpg\">\r\n<!---T01--><P>1. Sun. Set </P>\r\n",
-       {},
-       {MakePictureEntry("a.jpg", "Sun. Set")},
-       "-"},
-      {"later lines override, picture lines add",
-       "<TITLE>One</TITLE>\r\n<TITLE>Two</TITLE>\r\n<!---I01--><A href=\"a.jpg\">\r\n"
-       "<!---I02--><A href=\"a.jpg\">\r\n<!---T01--><P>1. x</P>\r\n<!---T01--><P>1. y</P>\r\n",
-       {{PageTitleField, "Two"}},
-       {MakePictureEntry("a.jpg", "y"), MakePictureEntry("a.jpg", "")},
-       "-"},
-      {"a heading keeps its blanks, the page text loses them",
-       "<!--D--><H1>  Big  </H1>\r\n<!--E--><H2>  A<br>B  \r\n",
-       {{PageHeadingField, "  Big  "}, {PageTextEditor, "A]\r\nB"}},
-       {},
-       "-"},
-      {"a title without an end tag is empty", "<TITLE>Open\r\n", {{PageTitleField, ""}}, {}, "-"},
-      {"line ends of every kind, and none at the end",
-       "<TITLE>A</TITLE>\r<!---I01--><A href=\"a.jpg\">\n<!--A-HYN-->\n\r"
-       "<!---T01--><P>Sun</P>\r\n<!--D--><H1>H</H1>",
-       {{PageTitleField, "A"}, {PageHeadingField, "H"}},
-       {MakePictureEntry("a.jpg", "Sun")},
-       "-"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ReadText(c.page);
-    for (const auto& [control, text] : c.texts) EXPECT_EQ(ControlText(control), text) << control;
-    EXPECT_EQ(Workspace.entries, c.entries);
-    EXPECT_EQ(Workspace.backgroundCopyPath, c.copyName == "-" ? "" : album / c.copyName);
-  }
-}
-
 TEST_F(PageReaderTest, BackgroundPreviewAndColourFollowTheLastBackgroundLine) {
   ASSERT_TRUE(MakeJpeg(library / "sky.jpg"));
   ReadText("body {background-image:url('sky.jpg')}\r\n");
@@ -344,133 +420,104 @@ TEST_F(PageReaderTest, BackgroundPreviewAndColourFollowTheLastBackgroundLine) {
   EXPECT_FALSE(ShownPicture(BackgroundPreview));
   EXPECT_EQ(ControlText(BackgroundColourField), "0000FF");
   EXPECT_EQ(BackColour(BackgroundColourField), 255);
+  EXPECT_EQ(Workspace.backgroundCopyPath, album / "sky.jpg");
+  // A picture the library lacks selects nothing, but its copy beside the page is remembered.
   ReadText("body {background-image:url('gone.jpg')}\r\n");
   EXPECT_FALSE(ShownPicture(BackgroundPreview));
   EXPECT_EQ(ControlState(BackgroundList), -1);
   EXPECT_EQ(ControlText(BackgroundColourField), "-");
+  EXPECT_EQ(Workspace.backgroundCopyPath, album / "gone.jpg");
+  // A name that is no bare file name is no picture at all, and no copy.
+  ReadText("body {background-image:url('../victim.jpg')}\r\n");
+  EXPECT_FALSE(ShownPicture(BackgroundPreview));
+  EXPECT_EQ(ControlState(BackgroundList), -1);
+  EXPECT_EQ(ControlText(BackgroundColourField), "-");
+  EXPECT_EQ(Workspace.backgroundCopyPath, "");
 }
 
-TEST_F(PageReaderTest, LinesInOtherCaseAndTheWritersOtherLinesChangeNothing) {
-  ReadText(
-      "<HTML>\r\n"
-      "<HEAD><META NAME=\"ROBOTS\" CONTENT=\"NOINDEX, NOFOLLOW\">\r\n"
-      "<title>lower</title>\r\n"
-      "<Title>Mixed</Title>\r\n"
-      " <TITLE>indented</TITLE>\r\n"
-      "<!--a-VNN-->\r\n"
-      "<STYLE type=\"text/css\">\r\n"
-      "h1 {font-family: X; font-size: 1pt; color: #FFFFFF;}\r\n"
-      "P {font-family: X; font-size: 1pt; color: #FFFFFF;}\r\n"
-      "H3 {font-family: Arial, sans-serif; font-size: 9; color: #FFFFFF}\r\n"
-      "BODY {background-color:#FFFFFF}\r\n"
-      "</STYLE>\r\n"
-      "</HEAD>\r\n"
-      "<!--d--><H1>x</H1>\r\n"
-      "<!---i01--><A href=\"a.jpg\">\r\n"
-      "<!---t01--><P>x</P>\r\n"
-      "<TABLE WIDTH=200 CELLSPACING=20 BORDER=0>\r\n"
-      "<TR><TD><BR></TD></TR>\r\n"
-      "<!--Album page set with Quorel from Marvane Services.-->\r\n"
-      "<!-- comment -->\r\n"
-      "<H3>This page was set using Quorel softare from Marvane Services</H3>\r\n"
-      "</BODY>\r\n"
-      "</HTML>\r\n");
-  std::map<int, std::string> changed = Changed();
-  changed.erase(PageNameField);
-  changed.erase(AlbumFolderLabel);
-  EXPECT_TRUE(changed.empty()) << testing::PrintToString(changed);
-  EXPECT_TRUE(answers.messages.empty());
+TEST_F(PageReaderTest, EveryFieldOfAPageIsShownInItsControl) {
+  ASSERT_TRUE(MakeJpeg(library / "sky.jpg", 100, 80, 200));
+  ListBackgroundLibrary();
+  PageContent page;
+  page.title = "Summer";
+  page.heading = "  At sea  ";
+  page.pageText = "One]\r\nTwo";
+  page.headingStyle = StyleLine{" Times,serif/24/ Italic", {"0000FF", 0xFF}};
+  page.textStyle = StyleLine{" Courier,serif/8/ Bold", {"00ff00", 0x00FF00}};
+  page.captionStyle = StyleLine{" Arial/9/", {"0A0B0C", 0x0A0B0C}};
+  page.layout = PageLayout{false, false, true};
+  page.background = PageBackground{true, {"-", 0}, std::string("SKY.JPG")};
+  page.entries = {MakePictureEntry("a.jpg", "Sun"), MakePictureEntry("b.jpg", "")};
+
+  ShowPageContent(page);
+
+  EXPECT_EQ(ControlText(PageTitleField), "Summer");
+  EXPECT_EQ(ControlText(PageHeadingField), "  At sea  ");
+  EXPECT_EQ(ControlText(PageTextEditor), "One]\r\nTwo");
+  struct Style {
+    int button, field;
+    const char *spec, *colour;
+    int value;
+  } styles[] = {{HeadingFontButton, HeadingColourField, " Times,serif/24/ Italic", "0000FF", 0xFF},
+                {TextFontButton, TextColourField, " Courier,serif/8/ Bold", "00ff00", 0x00FF00},
+                {CaptionFontButton, CaptionColourField, " Arial/9/", "0A0B0C", 0x0A0B0C}};
+  for (const Style& s : styles) {
+    EXPECT_EQ(ControlText(s.button), s.spec);
+    EXPECT_EQ(ControlText(s.field), s.colour);
+    EXPECT_EQ(BackColour(s.field), s.value);
+  }
+  EXPECT_EQ(LayoutStates(), (std::vector<int>{0, 1, 0, 1}));
+  // The library's picture of that name in another case is chosen, and shown.
+  EXPECT_EQ(ControlText(BackgroundList), "sky.jpg");
+  EXPECT_EQ(ControlText(BackgroundColourField), "-");
+  EXPECT_TRUE(ShownPicture(BackgroundPreview));
+  EXPECT_EQ(Workspace.backgroundCopyPath, album / "SKY.JPG");
+  EXPECT_EQ(Workspace.entries, page.entries);
+  EXPECT_EQ(ListItems(PictureList),
+            (std::vector<std::string>{"a.jpg               Sun", FitText("b.jpg", 20)}));
 }
 
-TEST_F(PageReaderTest, APageThatCannotBeOpenedLeavesEverythingAsItWas) {
+TEST_F(PageReaderTest, WhatAPageDoesNotSetKeepsItsValue) {
+  ASSERT_TRUE(MakeJpeg(library / "sky.jpg"));
+  ListBackgroundLibrary();
+  Click(VerticalOption);
+  SetControlText(PageTitleField, "Kept");
+  SetControlText(HeadingColourField, "FF0000");
+  SetControlText(BackgroundList, "sky.jpg");
+  ClickItem(BackgroundList, ControlState(BackgroundList));
+  ASSERT_TRUE(Pump());
+  Workspace.backgroundCopyPath = album / "sky.jpg";
+  const std::map<int, std::string> before = Snapshot();
+
+  ShowPageContent(PageContent{});
+
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(Workspace.backgroundCopyPath, album / "sky.jpg");
+}
+
+TEST_F(PageReaderTest, APageThatCannotBeReadLeavesEverythingAsItWas) {
   Workspace.backgroundCopyPath = album / "old.jpg";
   ASSERT_TRUE(StartAlbum(album / "missing.html"));
   EXPECT_EQ(Workspace.backgroundCopyPath, "");
   EXPECT_EQ(CountItems(PictureList), 0);
   EXPECT_TRUE(answers.messages.empty());
 
+  // One over 64 MB is no album page either, and the user is told why.
   MakeFolder(album / "folder.html");
-  ReadPage("folder.html");
-  std::map<int, std::string> changed = Changed();
-  changed.erase(PageNameField);
-  changed.erase(AlbumFolderLabel);
-  EXPECT_TRUE(changed.empty()) << testing::PrintToString(changed);
-}
-
-TEST_F(PageReaderTest, CaptionIndexesThatNameNoEntryAreIgnored) {
-  ReadText(
-      "<!--A-HYN-->\r\n"
-      "<!---I01--><A href=\"a.jpg\">\r\n"
-      "<!---I02--><A href=\"b.jpg\">\r\n"
-      "<!---T00--><P>zero</P>\r\n"
-      "<!---T03--><P>three</P>\r\n"
-      "<!---T999--><P>many</P>\r\n"
-      "<!---T99999999999999999999--><P>huge</P>\r\n"
-      "<!---T-1--><P>minus</P>\r\n"
-      "<!---T--><P>none</P>\r\n"
-      "<!---T2--><P>one digit</P>\r\n"
-      "<!---T001--><P>three digits</P>\r\n");
-  EXPECT_EQ(Workspace.entries,
-            (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "three digits"),
-                                       MakePictureEntry("b.jpg", "one digit")}));
-}
-
-TEST_F(PageReaderTest, ABlankBeforeOneDigitIsATwoCharacterIndex) {
-  const PictureEntry a = MakePictureEntry("a.jpg", ""), b = MakePictureEntry("b.jpg", "");
-  struct Case {
-    const char* settings;
-    const char* caption;
-    std::vector<PictureEntry> entries;
-  } cases[] = {
-      {"HYN", "<!---T 1--><P>Sun</P>", {MakePictureEntry("a.jpg", "Sun"), b}},
-      {"HYN", "<!---T 2--><P>Sea</P>", {a, MakePictureEntry("b.jpg", "Sea")}},
-      {"HYY", "<!---T 2--><P>2. Sea</P>", {a, MakePictureEntry("b.jpg", "Sea")}},
-      // Only the two characters count: " 1", and the caption still starts at column 15.
-      {"HYN", "<!---T 12--><P>Sky</P>", {MakePictureEntry("a.jpg", ">Sky"), b}},
-      {"HYN", "<!---T  1--><P>Sky</P>", {a, b}},
-      {"HYN", "<!---T x--><P>Sky</P>", {a, b}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.caption);
-    ReadText(std::string("<!--A-") + c.settings +
-             "-->\r\n<!---I01--><A href=\"a.jpg\">\r\n"
-             "<!---I02--><A href=\"b.jpg\">\r\n" +
-             c.caption + "\r\n");
-    EXPECT_EQ(Workspace.entries, c.entries);
-  }
-}
-
-TEST_F(PageReaderTest, NamesThatAreNotBareFileNamesAreNotTaken) {
-  ASSERT_TRUE(MakeJpeg(album / "a.jpg"));
-  ASSERT_TRUE(MakeJpeg(album / "b.jpg"));
-  ReadText(
-      "<!--A-HYN-->\r\n"
-      "<!---I01--><A href=\"a.jpg\">\r\n"
-      "<!---I02--><A href=\"../up.jpg\">\r\n"
-      "<!---I03--><A href=\"sub/x.jpg\">\r\n"
-      "<!---I04--><A href=\"sub\\x.jpg\">\r\n"
-      "<!---I05--><A href=\"\">\r\n"
-      "<!---I06--><A href=\".\">\r\n"
-      "<!---I07--><A href=\"..\">\r\n"
-      "<!---I08--><A href=\"tab\there.jpg\">\r\n"
-      "<!---I09--><A nohref>\r\n"
-      "<!---I10--><A href=\"b.jpg\">\r\n"
-      "<!---T01--><P>A</P>\r\n"
-      "<!---T02--><P>up</P>\r\n"
-      "<!---T05--><P>empty</P>\r\n"
-      "<!---T10--><P>B</P>\r\n");
-  // Each caption stays with its own picture line; those of lines not taken are dropped.
-  EXPECT_EQ(
-      Workspace.entries,
-      (std::vector<PictureEntry>{MakePictureEntry("a.jpg", "A"), MakePictureEntry("b.jpg", "B")}));
-
-  for (const char* url : {"../victim.jpg", "sub/x.jpg", "", "..", "/etc/passwd"}) {
-    SCOPED_TRACE(url);
-    ReadText(std::string("body {background-image:url('") + url + "')}\r\n");
-    EXPECT_EQ(ControlState(BackgroundList), -1);
-    EXPECT_EQ(ControlText(BackgroundColourField), "-");
-    EXPECT_EQ(Workspace.backgroundCopyPath, "");
-    EXPECT_FALSE(ShownPicture(BackgroundPreview));
+  WriteBytes(album / "big.html", "<TITLE>Big</TITLE>\r\n<!---I01--><A href=\"a.jpg\">\r\n" +
+                                     std::string(64 << 20, '\n'));
+  const std::pair<const char*, std::vector<std::string>> pages[] = {
+      {"folder.html", {}},
+      {"big.html",
+       {"The page " + album / "big.html" + " is larger than 64 MB, so it is not an album page."}}};
+  for (const auto& [name, messages] : pages) {
+    SCOPED_TRACE(name);
+    ReadPage(name);
+    std::map<int, std::string> changed = Changed();
+    changed.erase(PageNameField);
+    changed.erase(AlbumFolderLabel);
+    EXPECT_TRUE(changed.empty()) << testing::PrintToString(changed);
+    EXPECT_EQ(answers.messages, messages);
   }
 }
 

@@ -19,10 +19,10 @@
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/toolkit_qt.h"
-#include "workspace/scan.h"
-#include "workspace/workspace.h"
 #include "ui/commands.h"
 #include "ui/lists.h"
+#include "workspace/scan.h"
+#include "workspace/workspace.h"
 
 namespace {
 
@@ -38,8 +38,7 @@ class PageWriterTest : public WindowTest {
   }
 
   void List(const std::vector<std::pair<std::string, std::string>>& entries) {
-    for (const auto& [name, caption] : entries)
-      AppendAlbumEntry(MakePictureEntry(name, caption));
+    for (const auto& [name, caption] : entries) AppendAlbumEntry(MakePictureEntry(name, caption));
   }
 
   // Save through the button, as the user does it; the page's bytes.

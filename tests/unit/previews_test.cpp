@@ -426,15 +426,7 @@ TEST_F(PreviewTest, TheWindowIsOnTheScreenBeforeTheFirstPictureIsRead) {
 // At scale 2 the views show pictures of twice the pixels each way, drawn one to one. This
 // process runs at the scale it was started with, so it starts itself again at scale 2.
 TEST_F(PreviewTest, AtScaleTwoPicturesHaveTwiceThePixels) {
-  // Once only: a child that still runs at scale 1 fails below rather than starting another.
-  if (ControlPixelRatio(PicturePreview) == 1 && !std::getenv("QT_SCALE_FACTOR")) {
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    std::string command = std::string("QT_SCALE_FACTOR=2 '") + self +
-                          "' --gtest_filter=PreviewTest.AtScaleTwoPicturesHaveTwiceThePixels";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return;
-  }
+  if (!RunsAtScaleTwo("PreviewTest.AtScaleTwoPicturesHaveTwiceThePixels")) return;
   ASSERT_EQ(ControlPixelRatio(PicturePreview), 2);
   ASSERT_TRUE(EncodeJpegFile(MakePhoto(1600, 1200, 5), album / "photo.jpg", 90));
   ASSERT_TRUE(StartAlbum(album / "photo.jpg"));

@@ -1,6 +1,7 @@
 // The Process command when the file system lets it down: a folder it may not write, a disk
 // that fills up, writes cut short, and a process killed in the middle of rewriting pictures.
-// In every case each picture must come out either as it was or completely rewritten.
+// In every case each picture must come out either as it was or completely rewritten, and the
+// run's report must say which.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -18,12 +19,12 @@
 #include <vector>
 
 #include "imaging/codecs.h"
+#include "page/writer.h"
 #include "process/originals.h"
 #include "process/process.h"
 #include "system/files.h"
 #include "tests/support/album.h"
 #include "tests/support/pictures.h"
-#include "toolkit/controls.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
 
@@ -33,7 +34,7 @@ using namespace testpictures;
 using Files = std::map<std::string, std::string>;
 using Names = std::vector<std::string>;
 
-class ProcessFaultTest : public AlbumTest {
+class ProcessFaultTest : public ProcessRunTest {
  protected:
   // Writes the pictures and remembers their bytes.
   void WritePhotos(int count, int width, int height) {
@@ -85,6 +86,23 @@ class ProcessFaultTest : public AlbumTest {
     return false;
   }
 
+  // Save's work on the album's files: the page album.html written beside the pictures.
+  void WritePage() {
+    PageSettings page;
+    page.albumFolder = album;
+    page.pageName = "album.html";
+    page.entries = Scanned();
+    EXPECT_EQ(SaveAlbumPage(page).fault, FileFault::None);
+  }
+
+  // Whether each step of that kind was done, by the picture's name.
+  static std::map<std::string, bool> Done(const ProcessReport& report, ProcessStep kind) {
+    std::map<std::string, bool> done;
+    for (const StepReport& step : report.steps)
+      if (step.step == kind) done[step.name] = step.fault.empty();
+    return done;
+  }
+
   Files originals;
 };
 
@@ -106,29 +124,33 @@ class ActAsNobody {
 TEST_F(ProcessFaultTest, AFolderThatCannotBeWrittenIsLeftAsItWas) {
   WritePhotos(3, 800, 600);
   WriteBytes(Path("1p10.jpg"), "an old thumbnail");
-  ScanPictureFolder();
-  std::vector<std::string> listed = AlbumNames();
-  ChooseProcessOptions(true, Reduce480Option, true);
+  const std::vector<PictureEntry> entries = Scanned();
   Files before = Snapshot();
   ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
   ASSERT_EQ(chmod(album.c_str(), 0555), 0);
+  ProcessReport report;
   {
     ActAsNobody nobody;
     if (!nobody.Works())
       GTEST_SKIP() << "running as root, which ignores permission bits, and unable to act as "
                       "an unprivileged user";
-    PressProcess();
+    report = Run(Settings(true, 480, true), entries);
   }
   chmod(album.c_str(), 0755);
   EXPECT_EQ(Snapshot(), before);
-  EXPECT_EQ(AlbumNames(), listed);
-  EXPECT_TRUE(answers.messages.empty());
+  EXPECT_EQ(report.entries, entries);
+  EXPECT_EQ(StepLines(report),
+            (Names{"p10.jpg: not renamed: not written", "p11.jpg: not renamed: not written",
+                   "p12.jpg: not renamed: not written",
+                   "p10.jpg: not reduced: no Trash could keep the original",
+                   "p11.jpg: not reduced: no Trash could keep the original",
+                   "p12.jpg: not reduced: no Trash could keep the original",
+                   "p10.jpg: not thumbnailed: not written", "p11.jpg: not thumbnailed: not written",
+                   "p12.jpg: not thumbnailed: not written"}));
 }
 
 TEST_F(ProcessFaultTest, APictureMadeReadOnlyIsNotRewritten) {
   WritePhotos(2, 800, 600);
-  ScanPictureFolder();
-  ChooseProcessOptions(false, Reduce480Option, false);
   ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
   ASSERT_EQ(chmod(album.c_str(), 0777), 0);
   ASSERT_EQ(chmod(Path("p10.jpg").c_str(), 0444), 0);
@@ -137,12 +159,13 @@ TEST_F(ProcessFaultTest, APictureMadeReadOnlyIsNotRewritten) {
   MakeFolder(scratch / "data");
   ASSERT_EQ(chmod((scratch / "data").c_str(), 0777), 0);
   ScopedEnv dataHome("XDG_DATA_HOME", scratch / "data");
+  ProcessReport report;
   {
     ActAsNobody nobody;
     if (!nobody.Works())
       GTEST_SKIP() << "running as root, which ignores permission bits, and unable to act as "
                       "an unprivileged user";
-    PressProcess();
+    report = Run(Settings(false, 480, false), Scanned());
   }
   chmod(album.c_str(), 0755);
   EXPECT_TRUE(ReadBytes(Path("p10.jpg")) == originals["p10.jpg"])
@@ -150,6 +173,7 @@ TEST_F(ProcessFaultTest, APictureMadeReadOnlyIsNotRewritten) {
   EXPECT_TRUE(ExpectOriginalOrComplete("p11.jpg", 640, 480));
   EXPECT_EQ(FolderNames(scratch / "data/Trash/files/"), std::vector<std::string>{"p11.jpg"});
   EXPECT_TRUE(StrayNames().empty());
+  EXPECT_EQ(StepLines(report), (Names{"p10.jpg: not reduced: not written", "p11.jpg: reduced"}));
 }
 
 // A tmpfs of a fixed size, mounted for the length of a test where the system allows it.
@@ -176,22 +200,24 @@ TEST_F(ProcessFaultTest, AFullDiskLeavesEveryPictureWholeAndNoTemporaryFile) {
     GTEST_SKIP() << "cannot mount a small tmpfs here (needs CAP_SYS_ADMIN); the write "
                     "failures are still covered by the file size limit test";
   album = scratch / "disk/";
-  UseAlbumFolder(album);
   // About 11 KB each as written, about 130 KB each once reduced to 768: three fit.
   WritePhotos(8, 400, 300);
-  ScanPictureFolder();
-  ChooseProcessOptions(false, Reduce768Option, true);
 
-  PressProcess();
+  ProcessReport report = Run(Settings(false, 768, true), Scanned());
 
+  // The report tells the pictures and thumbnails written from those that could not be.
+  std::map<std::string, bool> reduced = Done(report, ProcessStep::Reduce),
+                              thumbnailed = Done(report, ProcessStep::Thumbnail);
   int rewritten = 0;
   for (const auto& [name, bytes] : originals) {
     bool replaced = ExpectOriginalOrComplete(name, 1023, 767);
     rewritten += replaced;
+    EXPECT_EQ(reduced[name], replaced) << name;
     if (replaced) {
       EXPECT_TRUE(TrashHolds(name)) << name;
     }
     std::string thumbnail = ThumbnailName(name);
+    EXPECT_EQ(thumbnailed[name], FileExists(Path(thumbnail))) << name;
     if (!FileExists(Path(thumbnail))) continue;
     JpegFacts facts = InspectJpeg(Path(thumbnail), 90);
     EXPECT_TRUE(facts.readable) << thumbnail;
@@ -203,7 +229,6 @@ TEST_F(ProcessFaultTest, AFullDiskLeavesEveryPictureWholeAndNoTemporaryFile) {
   EXPECT_GT(rewritten, 0) << "the disk was too small to test anything";
   EXPECT_LT(rewritten, int(originals.size())) << "the disk never filled up";
   EXPECT_EQ(StrayNames(), std::vector<std::string>());
-  EXPECT_TRUE(answers.messages.empty());
 }
 
 // Writes beyond the limit fail with EFBIG instead of raising SIGXFSZ while this is in force.
@@ -232,16 +257,19 @@ TEST_F(ProcessFaultTest, AWriteCutShortLeavesThePictureAsItWas) {
     ASSERT_TRUE(EncodeJpegFile(MakeFlat(400, 300, 90, 140, 200), Path(name), 75));
     originals[name] = ReadBytes(Path(name));
   }
-  ScanPictureFolder();
-  ChooseProcessOptions(false, Reduce768Option, true);
+  ProcessReport report;
   {
     // A grainy picture at 1024 x 768 needs far more; a flat one and every thumbnail far less.
     FileSizeLimit limit(64 * 1024);
-    PressProcess();
+    report = Run(Settings(false, 768, true), Scanned());
   }
+  std::map<std::string, bool> reduced = Done(report, ProcessStep::Reduce),
+                              thumbnailed = Done(report, ProcessStep::Thumbnail);
   for (const auto& [name, bytes] : originals) {
     bool flat = name.rfind("flat", 0) == 0;
     EXPECT_EQ(ExpectOriginalOrComplete(name, 1023, 767), flat) << name;
+    EXPECT_EQ(reduced[name], flat) << name;
+    EXPECT_TRUE(thumbnailed[name]) << name;
     EXPECT_EQ(TrashHolds(name), flat) << name;
     JpegFacts thumbnail = InspectJpeg(Path(ThumbnailName(name)), 90);
     EXPECT_TRUE(thumbnail.readable) << name;
@@ -252,12 +280,12 @@ TEST_F(ProcessFaultTest, AWriteCutShortLeavesThePictureAsItWas) {
 
 // The reduce pass's work on one picture after another, in a child process the test can kill:
 // each original into the Trash, then the reduced picture over it.
-pid_t StartReduceInChild(const std::vector<std::string>& names) {
+pid_t StartReduceInChild(const std::string& folder, const std::vector<std::string>& names) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   for (const std::string& name : names)
-    if (PictureRef reduced = PictureAtHeight(Workspace.albumFolder, name, 480).picture)
-      if (ReplacePicture(reduced, Workspace.albumFolder + name) != RewriteFault::None) _exit(1);
+    if (PictureRef reduced = PictureAtHeight(folder, name, 480).picture)
+      if (ReplacePicture(reduced, folder + name) != RewriteFault::None) _exit(1);
   _exit(0);
 }
 
@@ -287,7 +315,7 @@ TEST_F(ProcessFaultTest, AKillInTheMiddleOfAReduceLeavesEveryPictureOldOrWhole) 
     // the kills land at different points: in a decode, an encode, a rename, in between.
     const int replacedBeforeKill = r * count / repetitions;
     const auto extra = std::chrono::microseconds(((r * 7919) % 13) * 1000 + r * 150);
-    pid_t child = StartReduceInChild(names);
+    pid_t child = StartReduceInChild(album, names);
     ASSERT_GT(child, 0);
     int status = 0;
     bool exited = false;
@@ -347,19 +375,14 @@ TEST_F(ProcessFaultTest, TheNextRunRemovesTheTemporariesAKillLeft) {
   for (const std::string& name : left) WriteBytes(Path(name), "half a picture");
   for (const std::string& name : kept) WriteBytes(Path(name), "not Quorel's");
   MakeFolder(Path(".p11.jpg.folder"));
-  ScanPictureFolder();
-  ChooseProcessOptions(false, NoAdjustOption, false);
-  PressProcess();
+  Run(Settings(false, 0, false), Scanned());
   for (const std::string& name : left) EXPECT_FALSE(FileExists(Path(name))) << name;
   for (const std::string& name : kept) EXPECT_EQ(ReadBytes(Path(name)), "not Quorel's") << name;
   EXPECT_TRUE(std::filesystem::is_directory(Path(".p11.jpg.folder")));
 
   // Save clears the temporary of a page it was writing.
   WriteBytes(Path(".album.html.qH20yG"), "half a page");
-  WriteBytes(Path("1p10.jpg"), "a thumbnail");
-  SetControlText(PageNameField, "album.html");
-  Click(SaveButton);
-  ASSERT_TRUE(Pump());
+  WritePage();
   EXPECT_FALSE(FileExists(Path(".album.html.qH20yG")));
   EXPECT_TRUE(FileExists(Path("album.html")));
 }
@@ -372,12 +395,9 @@ TEST_F(ProcessFaultTest, ALinkWhereQuorelWritesIsReplacedNotWrittenThrough) {
   ASSERT_EQ(symlink("nowhere.jpg", Path("1p10.jpg").c_str()), 0);
   ASSERT_EQ(symlink("elsewhere.txt", Path("1p11.jpg").c_str()), 0);
   ASSERT_EQ(symlink("gone.html", Path("album.html").c_str()), 0);
-  ScanPictureFolder();
-  ChooseProcessOptions(false, NoAdjustOption, true);
-  PressProcess();
-  SetControlText(PageNameField, "album.html");
-  Click(SaveButton);
-  ASSERT_TRUE(Pump());
+  EXPECT_EQ(StepLines(Run(Settings(false, 0, true), Scanned())),
+            (Names{"p10.jpg: thumbnailed", "p11.jpg: thumbnailed"}));
+  WritePage();
   for (const char* name : {"1p10.jpg", "1p11.jpg", "album.html"}) {
     struct stat st {};
     ASSERT_EQ(lstat(Path(name).c_str(), &st), 0) << name;

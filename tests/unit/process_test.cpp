@@ -1,4 +1,5 @@
-// The Process command: sizes, new names, and what a run does to the album folder.
+// The Process command: sizes, new names, what a run does to the album folder and what it
+// reports, and what the window shows of a run.
 #include "process/process.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include "tests/support/pictures.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "ui/commands.h"
+#include "ui/pictureview.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
 
@@ -110,37 +113,44 @@ TEST(RenameNumberTest, NewNameIsPrefixNumberDotAndThePictureExtensionOrTheLastTh
     EXPECT_EQ(NumberedName(c.prefix, c.counter, c.name), c.expected) << c.name;
 }
 
-// ---- runs through the window
+// ---- runs on the album's data
 
-class ProcessTest : public AlbumTest {
+using Lines = std::vector<std::string>;
+
+std::vector<std::string> NamesOf(const std::vector<PictureEntry>& entries) {
+  std::vector<std::string> names;
+  for (const PictureEntry& entry : entries) names.push_back(entry.fileName);
+  return names;
+}
+
+// Quality 75, so that a file rewritten at 90 can be told from one left alone.
+void WritePhotoJpeg(const std::string& path, int w, int h, uint32_t seed) {
+  ASSERT_TRUE(EncodeJpegFile(MakePhoto(w, h, seed), path, 75)) << path;
+}
+
+// A complete JPEG of that size, written at the tool's quality with library defaults.
+void ExpectWrittenJpeg(const std::string& path, int width, int height) {
+  SCOPED_TRACE(path);
+  JpegFacts facts = InspectJpeg(path, 90);
+  ASSERT_TRUE(facts.readable);
+  EXPECT_EQ(facts.width, width);
+  EXPECT_EQ(facts.height, height);
+  EXPECT_TRUE(facts.quantMatches);
+  EXPECT_FALSE(facts.progressive);
+  EXPECT_TRUE(facts.jfif);
+  EXPECT_TRUE(facts.ycbcr420);
+  Picture decoded;
+  EXPECT_EQ(DecodeJpegFile(path, decoded), PictureFault::None);
+}
+
+class ProcessDataTest : public ProcessRunTest {
  protected:
-  void WriteJpeg(const std::string& name, const Picture& p) {
-    // Quality 75, so that a file rewritten at 90 can be told from one left alone.
-    ASSERT_TRUE(EncodeJpegFile(p, Path(name), 75)) << name;
-  }
-  void WritePhotoJpeg(const std::string& name, int w, int h, uint32_t seed) {
-    WriteJpeg(name, MakePhoto(w, h, seed));
-  }
-  // A complete JPEG of that size, written at the tool's quality with library defaults.
-  void ExpectWrittenJpeg(const std::string& name, int width, int height) {
-    SCOPED_TRACE(name);
-    JpegFacts facts = InspectJpeg(Path(name), 90);
-    ASSERT_TRUE(facts.readable);
-    EXPECT_EQ(facts.width, width);
-    EXPECT_EQ(facts.height, height);
-    EXPECT_TRUE(facts.quantMatches);
-    EXPECT_FALSE(facts.progressive);
-    EXPECT_TRUE(facts.jfif);
-    EXPECT_TRUE(facts.ycbcr420);
-    Picture decoded;
-    EXPECT_EQ(DecodeJpegFile(Path(name), decoded), PictureFault::None);
-  }
   static std::string Rel(const std::string& name) { return "album/" + name; }
   // The 800 x 600 a.jpg was reduced to 480 and thumbnailed; every other file is as it was.
   void ExpectOnlyAReducedAndThumbnailed(Files before) {
     Files after = Snapshot();
-    ExpectWrittenJpeg("a.jpg", 640, 480);
-    ExpectWrittenJpeg("1a.jpg", 213, 160);
+    ExpectWrittenJpeg(Path("a.jpg"), 640, 480);
+    ExpectWrittenJpeg(Path("1a.jpg"), 213, 160);
     after.erase(Rel("a.jpg"));
     after.erase(Rel("1a.jpg"));
     before.erase(Rel("a.jpg"));
@@ -148,22 +158,18 @@ class ProcessTest : public AlbumTest {
   }
 };
 
-TEST_F(ProcessTest, StartUpOptionsWriteOneThumbnailPerListedPictureAndChangeNothingElse) {
-  WritePhotoJpeg("a.jpg", 2048, 1536, 1);
+TEST_F(ProcessDataTest, ThumbnailsAloneWriteOneThumbnailPerListedPictureAndChangeNothingElse) {
+  WritePhotoJpeg(Path("a.jpg"), 2048, 1536, 1);
   ASSERT_TRUE(WritePngFile(MakePhoto(400, 300, 2), Path("B.PNG")));
   ASSERT_TRUE(WriteBmpFile(MakePhoto(120, 160, 3), Path("c.bmp")));
   WriteBytes(Path("notes.txt"), "not a picture");
   WriteBytes(Path("1a.jpg"), "an old thumbnail");
-  ScanPictureFolder();
-  ASSERT_EQ(AlbumNames(), (std::vector<std::string>{"a.jpg", "B.PNG", "c.bmp"}));
-  std::vector<std::string> items = ListItems(PictureList);
-  SetControlState(PictureList, 1);
-  Workspace.selectionIndex = 1;
-  Workspace.rememberedIndex = 1;
-  SetControlText(CaptionEditor, "typed but not yet stored");
+  std::vector<PictureEntry> entries = Scanned();
+  ASSERT_EQ(NamesOf(entries), (Lines{"a.jpg", "B.PNG", "c.bmp"}));
+  entries[1].caption = "Dock";
   Files before = Snapshot();
 
-  PressProcess();
+  ProcessReport report = Run(Settings(false, 0, true), entries);
 
   Files after = Snapshot();
   for (const auto& [name, bytes] : before) {
@@ -175,25 +181,17 @@ TEST_F(ProcessTest, StartUpOptionsWriteOneThumbnailPerListedPictureAndChangeNoth
     if (!before.count(name)) added[name] = bytes;
   EXPECT_EQ(added.size(), 2u);
   EXPECT_TRUE(added.count(Rel("1B.PNG")) && added.count(Rel("1c.bmp")));
-  ExpectWrittenJpeg("1a.jpg", 213, 159);
-  ExpectWrittenJpeg("1B.PNG", 213, 160);
-  ExpectWrittenJpeg("1c.bmp", 120, 160);
-
-  EXPECT_EQ(ListItems(PictureList), items);
-  EXPECT_EQ(ControlState(PictureList), 1);
-  EXPECT_EQ(Workspace.selectionIndex, 1);
-  EXPECT_EQ(Workspace.rememberedIndex, 1);
-  EXPECT_EQ(ControlText(CaptionEditor), "typed but not yet stored");
-  EXPECT_TRUE(answers.messages.empty());
-  PictureRef shown = ShownPicture(PicturePreview);
-  ASSERT_TRUE(shown);
-  EXPECT_EQ(shown->width, 200);
-  EXPECT_EQ(shown->height, 150);
+  ExpectWrittenJpeg(Path("1a.jpg"), 213, 159);
+  ExpectWrittenJpeg(Path("1B.PNG"), 213, 160);
+  ExpectWrittenJpeg(Path("1c.bmp"), 120, 160);
+  EXPECT_EQ(StepLines(report),
+            (Lines{"a.jpg: thumbnailed", "B.PNG: thumbnailed", "c.bmp: thumbnailed"}));
+  EXPECT_EQ(report.entries, entries);
 }
 
-TEST_F(ProcessTest, ReduceRewritesEveryFormatAsJpegUnderItsOwnName) {
-  WritePhotoJpeg("wide.jpg", 2048, 1536, 4);
-  WritePhotoJpeg("tall.jpg", 1536, 2048, 5);
+TEST_F(ProcessDataTest, ReduceRewritesEveryFormatAsJpegUnderItsOwnName) {
+  WritePhotoJpeg(Path("wide.jpg"), 2048, 1536, 4);
+  WritePhotoJpeg(Path("tall.jpg"), 1536, 2048, 5);
   ASSERT_TRUE(WritePngFile(MakePhoto(300, 200, 6), Path("small.png")));
   ASSERT_TRUE(WriteBmpFile(MakePhoto(2400, 600, 7), Path("pano.bmp")));
   // Already at the target height, with alpha: thirds of clear red, solid blue, half black.
@@ -207,10 +205,9 @@ TEST_F(ProcessTest, ReduceRewritesEveryFormatAsJpegUnderItsOwnName) {
       px[3] = blue ? 255 : 128;
     }
   ASSERT_TRUE(WritePngFile(shade, Path("shade.png")));
-  ScanPictureFolder();
-  ChooseProcessOptions(false, Reduce480Option, true);
+  const std::vector<PictureEntry> entries = Scanned();
 
-  PressProcess();
+  ProcessReport report = Run(Settings(false, 480, true), entries);
 
   struct Expected {
     const char* name;
@@ -222,10 +219,15 @@ TEST_F(ProcessTest, ReduceRewritesEveryFormatAsJpegUnderItsOwnName) {
       {"shade.png", 600, 480, 200, 160},
   };
   for (const Expected& e : expected) {
-    ExpectWrittenJpeg(e.name, e.width, e.height);
-    ExpectWrittenJpeg(ThumbnailName(e.name), e.thumbWidth, e.thumbHeight);
+    ExpectWrittenJpeg(Path(e.name), e.width, e.height);
+    ExpectWrittenJpeg(Path(ThumbnailName(e.name)), e.thumbWidth, e.thumbHeight);
   }
   EXPECT_EQ(Snapshot().size(), 1u + 2 * std::size(expected));
+  Lines steps;
+  for (const char* verb : {": reduced", ": thumbnailed"})
+    for (const PictureEntry& entry : entries) steps.push_back(entry.fileName + verb);
+  EXPECT_EQ(StepLines(report), steps);
+  EXPECT_EQ(report.entries, entries);
 
   // JPEG holds no alpha: the page shows pictures on white.
   Picture blended;
@@ -239,32 +241,423 @@ TEST_F(ProcessTest, ReduceRewritesEveryFormatAsJpegUnderItsOwnName) {
   }
 }
 
-TEST_F(ProcessTest, EachReduceOptionTargetsItsHeight) {
+TEST_F(ProcessDataTest, EachReduceTargetGivesItsHeight) {
   struct Case {
-    int option, width, height, newWidth, newHeight;
+    int target, width, height, newWidth, newHeight;
   };
   const Case cases[] = {
-      {Reduce480Option, 4000, 3000, 639, 479},
-      {Reduce600Option, 1280, 720, 1066, 599},
-      {Reduce768Option, 1600, 1200, 1023, 767},
+      {480, 4000, 3000, 639, 479},
+      {600, 1280, 720, 1066, 599},
+      {768, 1600, 1200, 1023, 767},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.option);
-    WritePhotoJpeg("p.jpg", c.width, c.height, 8);
-    ListPictures({"p.jpg"});
-    ChooseProcessOptions(false, c.option, false);
-    PressProcess();
-    ExpectWrittenJpeg("p.jpg", c.newWidth, c.newHeight);
+    SCOPED_TRACE(c.target);
+    WritePhotoJpeg(Path("p.jpg"), c.width, c.height, 8);
+    ProcessReport report = Run(Settings(false, c.target, false), Listed({"p.jpg"}));
+    ExpectWrittenJpeg(Path("p.jpg"), c.newWidth, c.newHeight);
     EXPECT_FALSE(FileExists(Path("1p.jpg")));
+    EXPECT_EQ(StepLines(report), Lines{"p.jpg: reduced"});
   }
 }
 
-TEST_F(ProcessTest, RenameNumbersPicturesAndThumbnailsInListOrder) {
+TEST_F(ProcessDataTest, RenameNumbersPicturesAndThumbnailsInListOrder) {
   WriteBytes(Path("boat.jpg"), "boat");
   WriteBytes(Path("dock.PNG"), "dock");
   WriteBytes(Path("pier.bmp"), "pier");
   WriteBytes(Path("1boat.jpg"), "boat thumbnail");
   WriteBytes(Path("1dock.PNG"), "dock thumbnail");
+  std::vector<PictureEntry> entries;
+  for (const char* name : {"boat.jpg", "dock.PNG", "pier.bmp"})
+    entries.push_back(MakePictureEntry(name, "a caption"));
+
+  ProcessReport report = Run(Settings(true, 0, false), entries);
+
+  EXPECT_EQ(Snapshot(), (Files{{"album", "<folder>"},
+                               {Rel("pic001.jpg"), "boat"},
+                               {Rel("pic002.PNG"), "dock"},
+                               {Rel("pic003.bmp"), "pier"},
+                               {Rel("1pic001.jpg"), "boat thumbnail"},
+                               {Rel("1pic002.PNG"), "dock thumbnail"}}));
+  EXPECT_EQ(StepLines(report),
+            (Lines{"boat.jpg: renamed to pic001.jpg", "dock.PNG: renamed to pic002.PNG",
+                   "pier.bmp: renamed to pic003.bmp"}));
+  // The album is the folder listed again: no captions.
+  EXPECT_EQ(report.entries, Listed({"pic001.jpg", "pic002.PNG", "pic003.bmp"}));
+}
+
+// Renaming never replaces a file and never reaches outside the album: whatever the list
+// says, the same contents are there afterwards, only some under new names.
+TEST_F(ProcessDataTest, RenameNeverLosesOrMovesAFileOutOfTheAlbum) {
+  struct Case {
+    const char* what;
+    Files files;  // under the album
+    Lines list;
+    std::string prefix;
+    Files expected;  // under the album
+    Lines steps;
+  };
+  const Case cases[] = {
+      {"new name taken: its number goes to no picture",
+       {{"boat.jpg", "B"}, {"dock.jpg", "D"}, {"pic001.jpg", "X"}},
+       {"boat.jpg", "dock.jpg"},
+       "pic",
+       {{"boat.jpg", "B"}, {"pic001.jpg", "X"}, {"pic002.jpg", "D"}},
+       {"boat.jpg: not renamed: the new name is taken", "dock.jpg: renamed to pic002.jpg"}},
+      {"new name taken in another case",
+       {{"boat.jpg", "B"}, {"PIC001.JPG", "X"}, {"1boat.jpg", "T"}, {"1Pic001.jpg", "U"}},
+       {"boat.jpg"},
+       "pic",
+       {{"boat.jpg", "B"}, {"PIC001.JPG", "X"}, {"1boat.jpg", "T"}, {"1Pic001.jpg", "U"}},
+       {"boat.jpg: not renamed: the new name is taken"}},
+      {"thumbnail's new name taken, picture's free",
+       {{"boat.jpg", "B"}, {"1boat.jpg", "T"}, {"1pic001.jpg", "U"}},
+       {"boat.jpg"},
+       "pic",
+       {{"pic001.jpg", "B"}, {"1boat.jpg", "T"}, {"1pic001.jpg", "U"}},
+       {"boat.jpg: renamed to pic001.jpg"}},
+      {"a picture listed twice",
+       {{"boat.jpg", "B"}, {"dock.jpg", "D"}, {"1boat.jpg", "T"}},
+       {"boat.jpg", "boat.jpg", "dock.jpg"},
+       "pic",
+       {{"pic001.jpg", "B"}, {"1pic001.jpg", "T"}, {"pic003.jpg", "D"}},
+       {"boat.jpg: renamed to pic001.jpg", "boat.jpg: not renamed: no such file",
+        "dock.jpg: renamed to pic003.jpg"}},
+      {"names that would chain into each other",
+       {{"pic002.jpg", "A"}, {"pic001.jpg", "B"}, {"x.jpg", "C"}},
+       {"pic002.jpg", "pic001.jpg", "x.jpg"},
+       "pic",
+       {{"pic002.jpg", "A"}, {"pic001.jpg", "B"}, {"pic003.jpg", "C"}},
+       {"pic002.jpg: not renamed: the new name is taken",
+        "pic001.jpg: not renamed: the new name is taken", "x.jpg: renamed to pic003.jpg"}},
+      {"a name already in place",
+       {{"pic001.jpg", "A"}},
+       {"pic001.jpg"},
+       "pic",
+       {{"pic001.jpg", "A"}},
+       {"pic001.jpg: not renamed: the new name is taken"}},
+      {"picture missing, thumbnail present: the thumbnail stays with it",
+       {{"1gone.jpg", "T"}},
+       {"gone.jpg"},
+       "pic",
+       {{"1gone.jpg", "T"}},
+       {"gone.jpg: not renamed: no such file"}},
+      {"picture's new name taken, thumbnail's free: neither moves",
+       {{"boat.jpg", "B"}, {"1boat.jpg", "T"}, {"pic001.jpg", "X"}},
+       {"boat.jpg"},
+       "pic",
+       {{"boat.jpg", "B"}, {"1boat.jpg", "T"}, {"pic001.jpg", "X"}},
+       {"boat.jpg: not renamed: the new name is taken"}},
+      {"prefix that climbs out of the folder",
+       {{"boat.jpg", "B"}},
+       {"boat.jpg"},
+       "../",
+       {{"boat.jpg", "B"}},
+       {"boat.jpg: not renamed: no such file"}},
+      {"prefix that names a sub-folder",
+       {{"boat.jpg", "B"}, {"sub/keep", "K"}},
+       {"boat.jpg"},
+       "sub/",
+       {{"boat.jpg", "B"}, {"sub/keep", "K"}},
+       {"boat.jpg: not renamed: no such file"}},
+      {"entries that are not bare names",
+       {{"a.jpg", "A"}, {"sub/in.jpg", "I"}},
+       {"../outside.jpg", "sub/in.jpg", "", ".", "..", "a.jpg"},
+       "pic",
+       {{"pic006.jpg", "A"}, {"sub/in.jpg", "I"}},
+       {"../outside.jpg: not renamed: no such file", "sub/in.jpg: not renamed: no such file",
+        ": not renamed: no such file", ".: not renamed: no such file",
+        "..: not renamed: no such file", "a.jpg: renamed to pic006.jpg"}},
+      {"a name longer than twenty characters is renamed like any other",
+       {{"abcdefghijklmnopqrstu.jpg", "L"}, {"boat.jpg", "B"}},
+       {"abcdefghijklmnopqrstu.jpg", "boat.jpg"},
+       "pic",
+       {{"pic001.jpg", "L"}, {"pic002.jpg", "B"}},
+       {"abcdefghijklmnopqrstu.jpg: renamed to pic001.jpg", "boat.jpg: renamed to pic002.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder fresh;
+    album = fresh / "album/";
+    MakeFolder(album);
+    WriteBytes(fresh / "outside.jpg", "O");
+    for (const auto& [name, bytes] : c.files) {
+      if (name.find('/') != std::string::npos) MakeFolder(album + name.substr(0, name.find('/')));
+      WriteBytes(album + name, bytes);
+    }
+    ProcessSettings settings = Settings(true, 0, false);
+    settings.renamePrefix = c.prefix;
+
+    ProcessReport report = Run(settings, Listed(c.list));
+
+    Files expected{{"album", "<folder>"}, {"outside.jpg", "O"}};
+    for (const auto& [name, bytes] : c.expected) {
+      if (name.find('/') != std::string::npos)
+        expected["album/" + name.substr(0, name.find('/'))] = "<folder>";
+      expected["album/" + name] = bytes;
+    }
+    Files found;
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::recursive_directory_iterator(fresh.path()))
+      found[fs::relative(e.path(), fresh.path()).string()] =
+          e.is_directory() ? "<folder>" : ReadBytes(e.path().string());
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(StepLines(report), c.steps);
+  }
+}
+
+TEST_F(ProcessDataTest, WithAnEmptyPrefixNumbers100To199DropOutOfTheRebuiltList) {
+  for (int i = 0; i < 101; ++i) {
+    std::string name = "f" + std::to_string(1000 + i) + ".jpg";
+    WriteBytes(Path(name), name);
+  }
+  const std::vector<PictureEntry> entries = Scanned();
+  ASSERT_EQ(entries.size(), 101u);
+  ProcessSettings settings = Settings(true, 0, false);
+  settings.renamePrefix = "";
+
+  ProcessReport report = Run(settings, entries);
+
+  Lines listed;
+  for (int i = 1; i <= 99; ++i) listed.push_back(RenameNumber(i) + ".jpg");
+  EXPECT_EQ(NamesOf(report.entries), listed);
+  // Renamed all the same, and still in the folder, taken for thumbnails by the scan.
+  ASSERT_EQ(report.steps.size(), 101u);
+  EXPECT_EQ(DescribeStep(report.steps[100]), "f1100.jpg: renamed to 101.jpg");
+  EXPECT_EQ(ReadBytes(Path("100.jpg")), "f1099.jpg");
+  EXPECT_EQ(ReadBytes(Path("101.jpg")), "f1100.jpg");
+  EXPECT_EQ(Snapshot().size(), 1u + 101);
+}
+
+// Each picture that cannot be done says why; those that can are done, and only they give
+// the progress a preview.
+TEST_F(ProcessDataTest, PicturesThatCannotBeReadAreLeftAloneAndTheReportSaysWhy) {
+  WritePhotoJpeg(Path("a.jpg"), 1024, 768, 9);
+  WriteBytes(Path("bad.jpg"), "\xFF\xD8 not really a JPEG");
+  WriteBytes(Path("cut.jpg"), ReadBytes(QUOREL_FIXTURES "/hostile/damaged.jpg"));
+  WriteBytes(Path("gone.jpg"), "deleted after the scan");
+  ASSERT_TRUE(WritePngFile(MakePhoto(1, 1000, 10), Path("sliver.png")));  // no column left
+  MakeFolder(Path("holiday.jpg"));
+  const std::vector<PictureEntry> entries = Scanned();
+  ASSERT_EQ(NamesOf(entries),
+            (Lines{"a.jpg", "bad.jpg", "cut.jpg", "gone.jpg", "holiday.jpg", "sliver.png"}));
+  DeleteFile(Path("gone.jpg"));
+  Files before = Snapshot();
+  ProcessSettings settings = Settings(false, 480, true);
+  settings.previewWidth = 200;
+  settings.previewHeight = 150;
+  Lines previews;
+  auto progress = [&previews](int done, int count, const PictureRef& preview) {
+    std::string size =
+        preview ? std::to_string(preview->width) + "x" + std::to_string(preview->height) : "none";
+    previews.push_back(std::to_string(done) + "/" + std::to_string(count) + " " + size);
+  };
+
+  ProcessReport report = ProcessAlbum(settings, entries, progress);
+
+  // The damaged picture is looked at but not replaced: its thumbnail is made.
+  ExpectWrittenJpeg(Path("1cut.jpg"), InspectJpeg(Path("1cut.jpg"), 90).width, 160);
+  before[Rel("1cut.jpg")] = ReadBytes(Path("1cut.jpg"));
+  ExpectOnlyAReducedAndThumbnailed(before);
+  EXPECT_EQ(StepLines(report),
+            (Lines{"a.jpg: reduced", "bad.jpg: not reduced: not a picture",
+                   "cut.jpg: not reduced: damaged: the original is kept",
+                   "gone.jpg: not reduced: no such file", "holiday.jpg: not reduced: no such file",
+                   "sliver.png: not reduced: too large", "a.jpg: thumbnailed",
+                   "bad.jpg: not thumbnailed: not a picture", "cut.jpg: thumbnailed",
+                   "gone.jpg: not thumbnailed: no such file",
+                   "holiday.jpg: not thumbnailed: no such file",
+                   "sliver.png: not thumbnailed: too large"}));
+  EXPECT_EQ(previews,
+            (Lines{"1/6 200x150", "2/6 none", "3/6 200x150", "4/6 none", "5/6 none", "6/6 none",
+                   "1/6 200x150", "2/6 none", "3/6 200x150", "4/6 none", "5/6 none", "6/6 none"}));
+  EXPECT_EQ(report.entries, entries);
+}
+
+// A thumbnail that cannot be written is a step not done, however well its picture read.
+TEST_F(ProcessDataTest, AThumbnailThatCannotBeWrittenSaysSo) {
+  WritePhotoJpeg(Path("a.jpg"), 320, 240, 15);
+  WritePhotoJpeg(Path("b.jpg"), 320, 240, 16);
+  MakeFolder(Path("1a.jpg"));
+
+  ProcessReport report = Run(Settings(false, 0, true), Listed({"a.jpg", "b.jpg"}));
+
+  EXPECT_EQ(StepLines(report),
+            (Lines{"a.jpg: not thumbnailed: not written", "b.jpg: thumbnailed"}));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("1a.jpg")));
+  EXPECT_EQ(InspectJpeg(Path("1b.jpg"), 90).height, 160);
+}
+
+TEST_F(ProcessDataTest, ReduceAndThumbnailsSkipEntriesThatAreNotBareNames) {
+  MakeFolder(Path("sub"));
+  WritePhotoJpeg(Path("../outside.jpg"), 800, 600, 11);
+  WritePhotoJpeg(Path("sub/in.jpg"), 800, 600, 12);
+  WritePhotoJpeg(Path("a.jpg"), 800, 600, 13);
+  Files before = Snapshot();
+
+  ProcessReport report =
+      Run(Settings(false, 480, true), Listed({"../outside.jpg", "sub/in.jpg", "a.jpg", "", "."}));
+
+  ExpectOnlyAReducedAndThumbnailed(before);
+  EXPECT_EQ(StepLines(report),
+            (Lines{"a.jpg: reduced", "../outside.jpg: not thumbnailed: no such file",
+                   "sub/in.jpg: not thumbnailed: no such file", "a.jpg: thumbnailed",
+                   ": not thumbnailed: no such file", ".: not thumbnailed: no such file"}));
+}
+
+TEST_F(ProcessDataTest, APictureListedTwiceIsRewrittenOnceAndWhole) {
+  WritePhotoJpeg(Path("a.jpg"), 2048, 1536, 14);
+  ProcessReport report = Run(Settings(false, 480, true), Listed({"a.jpg", "a.jpg"}));
+  ExpectWrittenJpeg(Path("a.jpg"), 640, 480);
+  ExpectWrittenJpeg(Path("1a.jpg"), 213, 160);
+  EXPECT_EQ(Snapshot().size(), 3u);
+  EXPECT_EQ(StepLines(report), (Lines{"a.jpg: reduced", "a.jpg: thumbnailed"}));
+  EXPECT_EQ(report.entries, Listed({"a.jpg", "a.jpg"}));
+}
+
+TEST_F(ProcessDataTest, AnEmptyListIsRescannedByARenamePassAndOtherwiseLeftEmpty) {
+  WriteBytes(Path("boat.jpg"), "B");
+  ProcessReport report = Run(Settings(false, 480, true), {});
+  EXPECT_TRUE(report.entries.empty());
+  EXPECT_TRUE(report.steps.empty());
+  EXPECT_EQ(Snapshot(), (Files{{"album", "<folder>"}, {Rel("boat.jpg"), "B"}}));
+
+  report = Run(Settings(true, 0, false), {});
+  EXPECT_EQ(report.entries, Listed({"boat.jpg"}));
+  EXPECT_EQ(Snapshot(), (Files{{"album", "<folder>"}, {Rel("boat.jpg"), "B"}}));
+}
+
+// A phone's folder of every format it may hold, listed as a scan lists it, through Process
+// with no adjusting, then with a reduce option.
+TEST_F(ProcessDataTest, APhoneFolderOfEveryFormatEndsInPicturesBrowsersShow) {
+  using namespace testformats;
+  const Picture stored = MakePhoto(640, 480, 20);
+  Extras portrait;
+  portrait.orientation = 6;  // the file's own rotation
+  Extras exifOnly;
+  exifOnly.exifOrientation = 6;
+  Extras tagged;
+  tagged.orientation = 8;
+  ASSERT_TRUE(WriteHeifFile(stored, Path("IMG_4512.HEIC"), false, portrait));
+  ASSERT_TRUE(WriteHeifFile(stored, Path("IMG_4513.heic"), false, exifOnly));
+  ASSERT_TRUE(WriteHeifFile(stored, Path("holiday.jpg"), false));  // HEIC data, JPEG name
+  std::string heic = ReadBytes(Path("IMG_4513.heic"));
+  WriteBytes(Path("IMG_4514.HEIC"), heic.substr(0, heic.size() / 2));  // cut short in transfer
+  ASSERT_TRUE(WriteTiffFile({stored, stored}, Path("scan.tif"), tagged, {16, false}));
+  WritePhotoJpeg(Path("scan.jpg"), 320, 240, 21);  // takes the name scan.tif would get
+  ASSERT_TRUE(WriteWebpFile(stored, Path("sticker.webp")));
+  ASSERT_TRUE(WriteHeifFile(stored, Path("photo.avif"), true));
+  WritePhotoJpeg(Path("chat.JPEG"), 640, 480, 22);
+  WritePhotoJpeg(Path("download.jfif"), 640, 480, 23);
+  Files before = Snapshot();
+  std::vector<PictureEntry> entries = Scanned();
+  ASSERT_EQ(NamesOf(entries),
+            (Lines{"chat.JPEG", "download.jfif", "holiday.jpg", "IMG_4512.HEIC", "IMG_4513.heic",
+                   "IMG_4514.HEIC", "photo.avif", "scan.jpg", "scan.tif", "sticker.webp"}));
+  entries[3].caption = "Harbour at dawn";
+  entries[8].caption = "Old map";
+
+  // HEIC and TIFF become JPEG at their full upright size; the rest stays as it is.
+  ProcessReport converted = Run(Settings(false, 0, true), entries);
+  const Lines convertedNames = {"chat.JPEG",    "download.jfif", "holiday.jpg", "IMG_4512.jpg",
+                                "IMG_4513.jpg", "IMG_4514.HEIC", "photo.avif",  "scan.jpg",
+                                "scan-2.jpg",   "sticker.webp"};
+  EXPECT_EQ(NamesOf(converted.entries), convertedNames);
+  EXPECT_EQ(converted.entries.at(3).caption, "Harbour at dawn");
+  EXPECT_EQ(converted.entries.at(8).caption, "Old map");
+  Lines rewrites;
+  for (const StepReport& step : converted.steps)
+    if (step.step != ProcessStep::Thumbnail) rewrites.push_back(DescribeStep(step));
+  EXPECT_EQ(rewrites, (Lines{"holiday.jpg: reduced", "IMG_4512.HEIC: converted to IMG_4512.jpg",
+                             "IMG_4513.heic: converted to IMG_4513.jpg",
+                             "IMG_4514.HEIC: not converted: not a picture",
+                             "scan.tif: converted to scan-2.jpg"}));
+  ExpectWrittenJpeg(Path("IMG_4512.jpg"), 480, 640);
+  ExpectWrittenJpeg(Path("IMG_4513.jpg"), 640, 480);  // an EXIF orientation inside HEIF is no turn
+  ExpectWrittenJpeg(Path("holiday.jpg"), 640, 480);
+  ExpectWrittenJpeg(Path("scan-2.jpg"), 480, 640);
+  for (const char* name :
+       {"chat.JPEG", "download.jfif", "IMG_4514.HEIC", "photo.avif", "scan.jpg", "sticker.webp"})
+    EXPECT_EQ(ReadBytes(Path(name)), before[Rel(name)]) << name;
+  for (const std::string& name : convertedNames)
+    EXPECT_EQ(FileExists(Path(ThumbnailName(name))), name != "IMG_4514.HEIC") << name;
+  for (const char* name : {"IMG_4512.HEIC", "IMG_4513.heic", "scan.tif"})
+    EXPECT_FALSE(FileExists(Path(name))) << name;
+  // The originals wait in the Trash.
+  std::string trash = std::string(getenv("XDG_DATA_HOME")) + "/Trash/files/";
+  for (const char* name : {"IMG_4512.HEIC", "IMG_4513.heic", "holiday.jpg", "scan.tif"})
+    EXPECT_EQ(ReadBytes(trash + name), before[Rel(name)]) << name;
+
+  // Reduced, WebP and AVIF take JPEG names too; names that fit JPEG data keep theirs.
+  ProcessReport reduced = Run(Settings(false, 480, true), converted.entries);
+  const Lines reducedNames = {"chat.JPEG",    "download.jfif", "holiday.jpg", "IMG_4512.jpg",
+                              "IMG_4513.jpg", "IMG_4514.HEIC", "photo.jpg",   "scan.jpg",
+                              "scan-2.jpg",   "sticker.jpg"};
+  EXPECT_EQ(NamesOf(reduced.entries), reducedNames);
+  EXPECT_EQ(reduced.entries.at(3).caption, "Harbour at dawn");
+  for (const std::string& name : reducedNames) {
+    if (name == "IMG_4514.HEIC") continue;
+    bool tall = name == "IMG_4512.jpg" || name == "scan-2.jpg";
+    ExpectWrittenJpeg(Path(name), tall ? 360 : 640, 480);
+    EXPECT_TRUE(BrowsersShowFile(Path(name))) << name;
+  }
+  EXPECT_EQ(ReadBytes(trash + "photo.avif"), before[Rel("photo.avif")]);
+  EXPECT_EQ(ReadBytes(trash + "sticker.webp"), before[Rel("sticker.webp")]);
+}
+
+// ---- the window's edge
+
+class ProcessTest : public AlbumTest {};
+
+TEST_F(ProcessTest, TheOptionsOfTheWindowAreTheSettingsOfTheRun) {
+  ProcessSettings s = ReadProcessSettings();
+  EXPECT_EQ(s.albumFolder, album);
+  EXPECT_FALSE(s.rename);
+  EXPECT_EQ(s.renamePrefix, "pic");
+  EXPECT_EQ(s.reduceTarget, 0);
+  EXPECT_TRUE(s.thumbnails);
+  EXPECT_EQ(s.previewWidth, ViewPixelsOf(PicturePreview).width);
+  EXPECT_EQ(s.previewHeight, ViewPixelsOf(PicturePreview).height);
+
+  const std::pair<int, int> targets[] = {
+      {Reduce480Option, 480}, {Reduce600Option, 600}, {Reduce768Option, 768}, {NoAdjustOption, 0}};
+  for (auto [option, target] : targets) {
+    ChooseProcessOptions(true, option, false);
+    SetControlText(RenamePrefixField, " p ");
+    s = ReadProcessSettings();
+    EXPECT_EQ(s.reduceTarget, target) << option;
+    EXPECT_TRUE(s.rename);
+    EXPECT_EQ(s.renamePrefix, " p ");
+    EXPECT_FALSE(s.thumbnails);
+  }
+}
+
+TEST_F(ProcessTest, AfterARunTheListAndTheCaptionBeingTypedStayAndThePreviewShowsTheLast) {
+  WritePhotoJpeg(Path("a.jpg"), 2048, 1536, 1);
+  ASSERT_TRUE(WriteBmpFile(MakePhoto(120, 160, 3), Path("c.bmp")));
+  ScanPictureFolder();
+  std::vector<std::string> items = ListItems(PictureList);
+  SetControlState(PictureList, 1);
+  Workspace.selectionIndex = 1;
+  Workspace.rememberedIndex = 1;
+  SetControlText(CaptionEditor, "typed but not yet stored");
+
+  PressProcess();
+
+  EXPECT_TRUE(FileExists(Path("1c.bmp")));
+  EXPECT_EQ(ListItems(PictureList), items);
+  EXPECT_EQ(ControlState(PictureList), 1);
+  EXPECT_EQ(Workspace.selectionIndex, 1);
+  EXPECT_EQ(Workspace.rememberedIndex, 1);
+  EXPECT_EQ(ControlText(CaptionEditor), "typed but not yet stored");
+  EXPECT_TRUE(answers.messages.empty());
+  PictureRef shown = ShownPicture(PicturePreview);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width, 200);
+  EXPECT_EQ(shown->height, 150);
+}
+
+TEST_F(ProcessTest, ARenameRunListsTheFolderAgainWithNothingSelected) {
+  for (const char* name : {"boat.jpg", "dock.PNG", "pier.bmp"}) WriteBytes(Path(name), name);
   ClearItems(PictureList);
   for (const char* name : {"boat.jpg", "dock.PNG", "pier.bmp"})
     AppendAlbumEntry(MakePictureEntry(name, "a caption"));
@@ -276,12 +669,6 @@ TEST_F(ProcessTest, RenameNumbersPicturesAndThumbnailsInListOrder) {
 
   PressProcess();
 
-  EXPECT_EQ(Snapshot(), (Files{{"album", "<folder>"},
-                               {Rel("pic001.jpg"), "boat"},
-                               {Rel("pic002.PNG"), "dock"},
-                               {Rel("pic003.bmp"), "pier"},
-                               {Rel("1pic001.jpg"), "boat thumbnail"},
-                               {Rel("1pic002.PNG"), "dock thumbnail"}}));
   // The list comes from the folder again: no captions, nothing selected.
   EXPECT_EQ(ListItems(PictureList),
             (std::vector<std::string>{FitText("pic001.jpg", 20), FitText("pic002.PNG", 20),
@@ -304,8 +691,7 @@ TEST_F(ProcessTest, TheCaptionBeingEditedFollowsItsPictureToItsNewName) {
   ChooseProcessOptions(true, NoAdjustOption, false);
 
   PressProcess();
-  ASSERT_EQ(AlbumNames(),
-            (std::vector<std::string>{"pic001.jpg", "pic002.jpg", "pic003.jpg"}));
+  ASSERT_EQ(AlbumNames(), (std::vector<std::string>{"pic001.jpg", "pic002.jpg", "pic003.jpg"}));
   ClickItem(PictureList, 0);
   ASSERT_TRUE(Pump());
 
@@ -318,268 +704,30 @@ TEST_F(ProcessTest, TheCaptionBeingEditedFollowsItsPictureToItsNewName) {
   EXPECT_TRUE(answers.messages.empty());
 }
 
-// Renaming never replaces a file and never reaches outside the album: whatever the list
-// says, the same contents are there afterwards, only some under new names.
-TEST_F(ProcessTest, RenameNeverLosesOrMovesAFileOutOfTheAlbum) {
-  struct Case {
-    const char* what;
-    Files files;  // under the album
-    std::vector<std::string> list;
-    std::string prefix;
-    Files expected;  // under the album
-  };
-  const Case cases[] = {
-      {"new name taken: its number goes to no picture",
-       {{"boat.jpg", "B"}, {"dock.jpg", "D"}, {"pic001.jpg", "X"}},
-       {"boat.jpg", "dock.jpg"},
-       "pic",
-       {{"boat.jpg", "B"}, {"pic001.jpg", "X"}, {"pic002.jpg", "D"}}},
-      {"new name taken in another case",
-       {{"boat.jpg", "B"}, {"PIC001.JPG", "X"}, {"1boat.jpg", "T"}, {"1Pic001.jpg", "U"}},
-       {"boat.jpg"},
-       "pic",
-       {{"boat.jpg", "B"}, {"PIC001.JPG", "X"}, {"1boat.jpg", "T"}, {"1Pic001.jpg", "U"}}},
-      {"thumbnail's new name taken, picture's free",
-       {{"boat.jpg", "B"}, {"1boat.jpg", "T"}, {"1pic001.jpg", "U"}},
-       {"boat.jpg"},
-       "pic",
-       {{"pic001.jpg", "B"}, {"1boat.jpg", "T"}, {"1pic001.jpg", "U"}}},
-      {"a picture listed twice",
-       {{"boat.jpg", "B"}, {"dock.jpg", "D"}, {"1boat.jpg", "T"}},
-       {"boat.jpg", "boat.jpg", "dock.jpg"},
-       "pic",
-       {{"pic001.jpg", "B"}, {"1pic001.jpg", "T"}, {"pic003.jpg", "D"}}},
-      {"names that would chain into each other",
-       {{"pic002.jpg", "A"}, {"pic001.jpg", "B"}, {"x.jpg", "C"}},
-       {"pic002.jpg", "pic001.jpg", "x.jpg"},
-       "pic",
-       {{"pic002.jpg", "A"}, {"pic001.jpg", "B"}, {"pic003.jpg", "C"}}},
-      {"a name already in place",
-       {{"pic001.jpg", "A"}},
-       {"pic001.jpg"},
-       "pic",
-       {{"pic001.jpg", "A"}}},
-      {"picture missing, thumbnail present: the thumbnail stays with it",
-       {{"1gone.jpg", "T"}},
-       {"gone.jpg"},
-       "pic",
-       {{"1gone.jpg", "T"}}},
-      {"picture's new name taken, thumbnail's free: neither moves",
-       {{"boat.jpg", "B"}, {"1boat.jpg", "T"}, {"pic001.jpg", "X"}},
-       {"boat.jpg"},
-       "pic",
-       {{"boat.jpg", "B"}, {"1boat.jpg", "T"}, {"pic001.jpg", "X"}}},
-      {"prefix that climbs out of the folder",
-       {{"boat.jpg", "B"}},
-       {"boat.jpg"},
-       "../",
-       {{"boat.jpg", "B"}}},
-      {"prefix that names a sub-folder",
-       {{"boat.jpg", "B"}, {"sub/keep", "K"}},
-       {"boat.jpg"},
-       "sub/",
-       {{"boat.jpg", "B"}, {"sub/keep", "K"}}},
-      {"entries that are not bare names",
-       {{"a.jpg", "A"}, {"sub/in.jpg", "I"}},
-       {"../outside.jpg", "sub/in.jpg", "", ".", "..", "a.jpg"},
-       "pic",
-       {{"pic006.jpg", "A"}, {"sub/in.jpg", "I"}}},
-      {"a name longer than twenty characters is renamed like any other",
-       {{"abcdefghijklmnopqrstu.jpg", "L"}, {"boat.jpg", "B"}},
-       {"abcdefghijklmnopqrstu.jpg", "boat.jpg"},
-       "pic",
-       {{"pic001.jpg", "L"}, {"pic002.jpg", "B"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempFolder fresh;
-    album = fresh / "album/";
-    UseAlbumFolder(album);
-    MakeFolder(album);
-    WriteBytes(fresh / "outside.jpg", "O");
-    for (const auto& [name, bytes] : c.files) {
-      if (name.find('/') != std::string::npos) MakeFolder(album + name.substr(0, name.find('/')));
-      WriteBytes(album + name, bytes);
-    }
-    ListPictures(c.list);
-    SetControlText(RenamePrefixField, c.prefix);
-    ChooseProcessOptions(true, NoAdjustOption, false);
-
-    PressProcess();
-
-    Files expected{{"album", "<folder>"}, {"outside.jpg", "O"}};
-    for (const auto& [name, bytes] : c.expected) {
-      if (name.find('/') != std::string::npos)
-        expected["album/" + name.substr(0, name.find('/'))] = "<folder>";
-      expected["album/" + name] = bytes;
-    }
-    Files found;
-    namespace fs = std::filesystem;
-    for (const auto& e : fs::recursive_directory_iterator(fresh.path()))
-      found[fs::relative(e.path(), fresh.path()).string()] =
-          e.is_directory() ? "<folder>" : ReadBytes(e.path().string());
-    EXPECT_EQ(found, expected);
-  }
-}
-
-TEST_F(ProcessTest, WithAnEmptyPrefixNumbers100To199DropOutOfTheRebuiltList) {
-  for (int i = 0; i < 101; ++i) {
-    std::string name = "f" + std::to_string(1000 + i) + ".jpg";
-    WriteBytes(Path(name), name);
-  }
-  ScanPictureFolder();
-  ASSERT_EQ(CountItems(PictureList), 101);
-  SetControlText(RenamePrefixField, "");
-  ChooseProcessOptions(true, NoAdjustOption, false);
-
-  PressProcess();
-
-  std::vector<std::string> listed;
-  for (int i = 1; i <= 99; ++i) listed.push_back(RenameNumber(i) + ".jpg");
-  EXPECT_EQ(AlbumNames(), listed);
-  // Still in the folder, taken for thumbnails by the scan.
-  EXPECT_EQ(ReadBytes(Path("100.jpg")), "f1099.jpg");
-  EXPECT_EQ(ReadBytes(Path("101.jpg")), "f1100.jpg");
-  EXPECT_EQ(Snapshot().size(), 1u + 101);
-}
-
-TEST_F(ProcessTest, PicturesThatCannotBeLoadedAreLeftAloneAndThePreviewShowsNothing) {
-  WritePhotoJpeg("a.jpg", 1024, 768, 9);
-  WriteBytes(Path("bad.jpg"), "\xFF\xD8 not really a JPEG");
-  WriteBytes(Path("gone.jpg"), "deleted after the scan");
-  ASSERT_TRUE(WritePngFile(MakePhoto(1, 1000, 10), Path("sliver.png")));  // no column left
-  MakeFolder(Path("holiday.jpg"));
-  ScanPictureFolder();
-  ASSERT_EQ(AlbumNames(), (std::vector<std::string>{"a.jpg", "bad.jpg", "gone.jpg",
-                                                               "holiday.jpg", "sliver.png"}));
-  DeleteFile(Path("gone.jpg"));
-  Files before = Snapshot();
-  ChooseProcessOptions(false, Reduce480Option, true);
-
-  PressProcess();
-
-  ExpectOnlyAReducedAndThumbnailed(before);
-  EXPECT_EQ(ShownPicture(PicturePreview), nullptr);
-  EXPECT_TRUE(answers.messages.empty());
-}
-
-TEST_F(ProcessTest, ReduceAndThumbnailsSkipEntriesThatAreNotBareNames) {
-  MakeFolder(Path("sub"));
-  WritePhotoJpeg("../outside.jpg", 800, 600, 11);
-  WritePhotoJpeg("sub/in.jpg", 800, 600, 12);
-  WritePhotoJpeg("a.jpg", 800, 600, 13);
-  ListPictures({"../outside.jpg", "sub/in.jpg", "a.jpg", "", "."});
-  Files before = Snapshot();
-  ChooseProcessOptions(false, Reduce480Option, true);
-
-  PressProcess();
-
-  ExpectOnlyAReducedAndThumbnailed(before);
-}
-
-TEST_F(ProcessTest, APictureListedTwiceIsRewrittenWholeEachTime) {
-  WritePhotoJpeg("a.jpg", 2048, 1536, 14);
-  ListPictures({"a.jpg", "a.jpg"});
-  ChooseProcessOptions(false, Reduce480Option, true);
-
-  PressProcess();
-
-  ExpectWrittenJpeg("a.jpg", 640, 480);
-  ExpectWrittenJpeg("1a.jpg", 213, 160);
-  EXPECT_EQ(Snapshot().size(), 3u);
-}
-
-TEST_F(ProcessTest, AnEmptyListIsRescannedByARenamePassAndOtherwiseLeftEmpty) {
-  WriteBytes(Path("boat.jpg"), "B");
-  ChooseProcessOptions(false, Reduce480Option, true);
-  PressProcess();
-  EXPECT_EQ(CountItems(PictureList), 0);
-  EXPECT_EQ(Snapshot(), (Files{{"album", "<folder>"}, {Rel("boat.jpg"), "B"}}));
-
-  ChooseProcessOptions(true, NoAdjustOption, false);
-  PressProcess();
-  EXPECT_EQ(AlbumNames(), std::vector<std::string>{"boat.jpg"});
-  EXPECT_EQ(Snapshot(), (Files{{"album", "<folder>"}, {Rel("boat.jpg"), "B"}}));
-}
-
-}  // namespace
-
-// A phone's folder of every format it may hold, through a scan, Process with no adjusting, then
-// with a reduce option, Save and a start on the saved page.
-TEST_F(ProcessTest, APhoneFolderOfEveryFormatEndsInPicturesBrowsersShow) {
-  using namespace testformats;
-  const Picture stored = MakePhoto(640, 480, 20);
-  Extras portrait;
-  portrait.orientation = 6;  // the file's own rotation
-  Extras exifOnly;
-  exifOnly.exifOrientation = 6;
-  Extras tagged;
-  tagged.orientation = 8;
-  ASSERT_TRUE(WriteHeifFile(stored, Path("IMG_4512.HEIC"), false, portrait));
-  ASSERT_TRUE(WriteHeifFile(stored, Path("IMG_4513.heic"), false, exifOnly));
-  ASSERT_TRUE(WriteHeifFile(stored, Path("holiday.jpg"), false));  // HEIC data, JPEG name
-  std::string heic = ReadBytes(Path("IMG_4513.heic"));
-  WriteBytes(Path("IMG_4514.HEIC"), heic.substr(0, heic.size() / 2));  // cut short in transfer
-  ASSERT_TRUE(WriteTiffFile({stored, stored}, Path("scan.tif"), tagged, {16, false}));
-  WritePhotoJpeg("scan.jpg", 320, 240, 21);  // takes the name scan.tif would get
-  ASSERT_TRUE(WriteWebpFile(stored, Path("sticker.webp")));
-  ASSERT_TRUE(WriteHeifFile(stored, Path("photo.avif"), true));
-  WritePhotoJpeg("chat.JPEG", 640, 480, 22);
-  WritePhotoJpeg("download.jfif", 640, 480, 23);
-  Files before = Snapshot();
-  ASSERT_TRUE(StartAlbum(Path("IMG_4512.HEIC")));
-  const std::vector<std::string> scanned = {
-      "chat.JPEG",     "download.jfif", "holiday.jpg", "IMG_4512.HEIC", "IMG_4513.heic",
-      "IMG_4514.HEIC", "photo.avif",    "scan.jpg",    "scan.tif",      "sticker.webp"};
-  ASSERT_EQ(AlbumNames(), scanned);
-  ClickItem(PictureList, 3);
-  ASSERT_TRUE(Pump());
-  TypeText(CaptionEditor, "Harbour at dawn");
-  ClickItem(PictureList, 8);
+// Converted pictures keep their places and captions in the list, the one being edited
+// included, and the saved page names them under their new names.
+TEST_F(ProcessTest, CaptionsFollowConvertedPicturesIntoTheSavedPage) {
+  using testformats::WriteTiffFile;
+  ASSERT_TRUE(WriteTiffFile({MakePhoto(640, 480, 20)}, Path("map.tif")));
+  WritePhotoJpeg(Path("scan.jpg"), 320, 240, 21);  // takes the name scan.tif would get
+  ASSERT_TRUE(WriteTiffFile({MakePhoto(640, 480, 22)}, Path("scan.tif")));
+  ASSERT_TRUE(StartAlbum(Path("map.tif")));
+  ASSERT_EQ(AlbumNames(), (std::vector<std::string>{"map.tif", "scan.jpg", "scan.tif"}));
+  ClickItem(PictureList, 0);
   ASSERT_TRUE(Pump());
   TypeText(CaptionEditor, "Old map");
-
-  // HEIC and TIFF become JPEG at their full upright size; the rest stays as it is.
+  ClickItem(PictureList, 2);
+  ASSERT_TRUE(Pump());
+  TypeText(CaptionEditor, "Scanned page");
   ChooseProcessOptions(false, NoAdjustOption, true);
-  PressProcess();
-  const std::vector<std::string> converted = {
-      "chat.JPEG",     "download.jfif", "holiday.jpg", "IMG_4512.jpg", "IMG_4513.jpg",
-      "IMG_4514.HEIC", "photo.avif",    "scan.jpg",    "scan-2.jpg",   "sticker.webp"};
-  EXPECT_EQ(AlbumNames(), converted);
-  EXPECT_EQ(Workspace.entries.at(3).caption, "Harbour at dawn");
-  EXPECT_EQ(ControlText(CaptionEditor), "Old map");
-  EXPECT_EQ(Workspace.shownFileName, "scan-2.jpg");
-  ExpectWrittenJpeg("IMG_4512.jpg", 480, 640);
-  ExpectWrittenJpeg("IMG_4513.jpg", 640, 480);  // an EXIF orientation inside HEIF is no turn
-  ExpectWrittenJpeg("holiday.jpg", 640, 480);
-  ExpectWrittenJpeg("scan-2.jpg", 480, 640);
-  for (const char* name :
-       {"chat.JPEG", "download.jfif", "IMG_4514.HEIC", "photo.avif", "scan.jpg", "sticker.webp"})
-    EXPECT_EQ(ReadBytes(Path(name)), before[Rel(name)]) << name;
-  for (const std::string& name : converted)
-    EXPECT_EQ(FileExists(Path(ThumbnailName(name))), name != "IMG_4514.HEIC") << name;
-  for (const char* name : {"IMG_4512.HEIC", "IMG_4513.heic", "scan.tif"})
-    EXPECT_FALSE(FileExists(Path(name))) << name;
-  // The originals wait in the Trash.
-  std::string trash = std::string(getenv("XDG_DATA_HOME")) + "/Trash/files/";
-  for (const char* name : {"IMG_4512.HEIC", "IMG_4513.heic", "holiday.jpg", "scan.tif"})
-    EXPECT_EQ(ReadBytes(trash + name), before[Rel(name)]) << name;
 
-  // Reduced, WebP and AVIF take JPEG names too; names that fit JPEG data keep theirs.
-  ChooseProcessOptions(false, Reduce480Option, true);
   PressProcess();
-  const std::vector<std::string> reduced = {
-      "chat.JPEG",     "download.jfif", "holiday.jpg", "IMG_4512.jpg", "IMG_4513.jpg",
-      "IMG_4514.HEIC", "photo.jpg",     "scan.jpg",    "scan-2.jpg",   "sticker.jpg"};
-  EXPECT_EQ(AlbumNames(), reduced);
-  for (const std::string& name : reduced) {
-    if (name == "IMG_4514.HEIC") continue;
-    bool tall = name == "IMG_4512.jpg" || name == "scan-2.jpg";
-    ExpectWrittenJpeg(name, tall ? 360 : 640, 480);
-    EXPECT_TRUE(BrowsersShowFile(Path(name))) << name;
-  }
-  EXPECT_EQ(ReadBytes(trash + "photo.avif"), before[Rel("photo.avif")]);
-  EXPECT_EQ(ReadBytes(trash + "sticker.webp"), before[Rel("sticker.webp")]);
+
+  EXPECT_EQ(AlbumNames(), (std::vector<std::string>{"map.jpg", "scan.jpg", "scan-2.jpg"}));
+  EXPECT_EQ(Workspace.entries.at(0).caption, "Old map");
+  EXPECT_EQ(ControlText(CaptionEditor), "Scanned page");
+  EXPECT_EQ(Workspace.shownFileName, "scan-2.jpg");
+  EXPECT_EQ(ControlState(PictureList), 2);
 
   SetControlText(PageNameField, "album.html");
   Click(SaveButton);
@@ -588,5 +736,31 @@ TEST_F(ProcessTest, APhoneFolderOfEveryFormatEndsInPicturesBrowsersShow) {
   ASSERT_TRUE(RestartTool());
   ASSERT_TRUE(StartAlbum(Path("album.html")));
   EXPECT_EQ(Workspace.entries, saved);
-  EXPECT_EQ(Workspace.entries.at(3), MakePictureEntry("IMG_4512.jpg", "Harbour at dawn"));
+  EXPECT_EQ(Workspace.entries.at(0), MakePictureEntry("map.jpg", "Old map"));
 }
+
+// At scale 2 the preview of each finished picture has twice the pixels each way, as a
+// selected picture's has. This process runs at the scale it was started with, so it starts
+// itself again at scale 2.
+TEST_F(ProcessTest, AtScaleTwoTheRunsPreviewHasTwiceThePixels) {
+  if (!RunsAtScaleTwo("ProcessTest.AtScaleTwoTheRunsPreviewHasTwiceThePixels")) return;
+  WritePhotoJpeg(Path("photo.jpg"), 1600, 1200, 5);
+  ListPictures({"photo.jpg"});
+  ChooseProcessOptions(false, NoAdjustOption, true);
+
+  PressProcess();
+
+  PictureRef shown = ShownPicture(PicturePreview);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width, 400);
+  EXPECT_EQ(shown->height, 300);
+  ClickItem(PictureList, 0);
+  ASSERT_TRUE(Pump());
+  PictureRef selected = ShownPicture(PicturePreview);
+  ASSERT_TRUE(selected);
+  EXPECT_NE(selected, shown);
+  EXPECT_EQ(selected->width, shown->width);
+  EXPECT_EQ(selected->height, shown->height);
+}
+
+}  // namespace

@@ -16,10 +16,10 @@
 #include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit_qt.h"
-#include "workspace/scan.h"
-#include "workspace/workspace.h"
 #include "ui/commands.h"
 #include "ui/lists.h"
+#include "workspace/scan.h"
+#include "workspace/workspace.h"
 
 namespace {
 
