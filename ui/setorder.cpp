@@ -73,7 +73,7 @@ void CutEntry() {
   if (!ShowEntryPicture(CutPreview, Order.clickedEntry.fileName)) ShowPicture(CutPreview, nullptr);
   ShowPicture(SelectedPreview, nullptr);
   Order.cutEntry = Order.clickedEntry;
-  RemoveItem(OrderList, Order.clickedIndex);
+  RemoveEntry(OrderList, Order.clickedIndex);
   SetButtons(false, false, true);
   Workspace.pendingAction = "U";
 }

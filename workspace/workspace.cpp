@@ -1,7 +1,8 @@
-// workspace/workspace.cpp - the workspace record, and picture entries carried by list items.
+// workspace/workspace.cpp - the workspace record, and the picture entries a list shows.
 #include "workspace/workspace.h"
 
 #include <algorithm>
+#include <map>
 
 #include "system/text.h"
 #include "toolkit/toolkit.h"
@@ -10,8 +11,14 @@ AlbumWorkspace Workspace;
 
 namespace {
 
-std::vector<std::string> FieldsOf(const PictureEntry& entry) {
-  return {entry.fileName, entry.caption};
+// The entries of each list, index for index with its items. A list emptied elsewhere, or gone
+// with its window, shows none.
+std::map<int, std::vector<PictureEntry>> listedEntries;
+
+std::vector<PictureEntry>& EntriesOf(int list) {
+  std::vector<PictureEntry>& entries = listedEntries[list];
+  if (CountItems(list) == 0) entries.clear();
+  return entries;
 }
 
 size_t NameColumn(const std::vector<PictureEntry>& entries) {
@@ -26,7 +33,7 @@ void LineUpEntries(int list) {
   size_t column = NameColumn(entries);
   for (size_t i = 0; i < entries.size(); i++) {
     std::string text = EntryText(entries[i], column);
-    if (ItemText(list, int(i)) != text) SetItem(list, int(i), text, FieldsOf(entries[i]));
+    if (ItemText(list, int(i)) != text) SetItem(list, int(i), text);
   }
 }
 
@@ -43,9 +50,9 @@ std::string EntryText(const PictureEntry& entry, size_t column) {
 }
 
 PictureEntry EntryAt(int list, int index) {
-  std::vector<std::string> fields = ItemFields(list, index);
-  if (fields.size() != 2) return {};
-  return {fields[0], fields[1]};
+  const std::vector<PictureEntry>& entries = EntriesOf(list);
+  if (index < 0 || index >= CountItems(list) || size_t(index) >= entries.size()) return {};
+  return entries[index];
 }
 
 std::vector<PictureEntry> ListedEntries(int list) {
@@ -57,17 +64,31 @@ std::vector<PictureEntry> ListedEntries(int list) {
 void ShowEntries(int list, const std::vector<PictureEntry>& entries) {
   ClearItems(list);
   size_t column = NameColumn(entries);
-  for (const PictureEntry& entry : entries)
-    AddItem(list, -1, EntryText(entry, column), FieldsOf(entry));
+  for (const PictureEntry& entry : entries) AddItem(list, -1, EntryText(entry, column));
+  EntriesOf(list) = entries;
 }
 
 // The new entry's text, like every other's, comes from LineUpEntries.
 void InsertEntry(int list, int index, const PictureEntry& entry) {
-  AddItem(list, index, "", FieldsOf(entry));
+  std::vector<PictureEntry>& entries = EntriesOf(list);
+  int count = CountItems(list);
+  if (index < 0 || index > count) index = count;
+  AddItem(list, index, "");
+  if (CountItems(list) > count)
+    entries.insert(entries.begin() + std::min(size_t(index), entries.size()), entry);
   LineUpEntries(list);
 }
 
 void SetEntry(int list, int index, const PictureEntry& entry) {
-  SetItem(list, index, "", FieldsOf(entry));
+  std::vector<PictureEntry>& entries = EntriesOf(list);
+  if (index >= 0 && index < CountItems(list) && size_t(index) < entries.size())
+    entries[index] = entry;
   LineUpEntries(list);
+}
+
+void RemoveEntry(int list, int index) {
+  std::vector<PictureEntry>& entries = EntriesOf(list);
+  if (index < 0 || index >= CountItems(list)) return;
+  RemoveItem(list, index);
+  if (size_t(index) < entries.size()) entries.erase(entries.begin() + index);
 }

@@ -3,16 +3,17 @@
 // Operations:
 //   ResetWorkspace()                  a fresh, empty record
 //   MakePictureEntry(name, caption)   the entry of a picture: its file name and its caption
-//   EntryAt(list, index)              the entry an item of a list view carries; empty out of range
+//   EntryAt(list, index)              the entry an item of a list view shows; empty out of range
 //   ListedEntries(list)               every entry of a list view, in list order
 //   ShowEntries(list, entries)        fills the list view with the entries
 //   InsertEntry(list, index, entry)   one more entry at the index (-1: at the end)
-//   SetEntry(list, index, entry)      the item at the index carries the entry instead
+//   SetEntry(list, index, entry)      the item at the index shows the entry instead
+//   RemoveEntry(list, index)          the entry and its item taken out of the list
 //   EntryText(entry, column)          the text an item shows: the name padded to the column,
 //                                     then the caption
 //
-// An item of the picture list (and of the set-order list) carries its entry as data; the
-// text it shows is made from the entry by EntryText alone. The name column is 20 characters
+// The entries of the picture list (and of the set-order list) are kept beside its items; the
+// text an item shows is made from the entry by EntryText alone. The name column is 20 characters
 // wide, or as wide as the longest name in the list when that is longer, so that every name
 // shows whole and the captions still line up.
 #pragma once
@@ -52,4 +53,5 @@ std::vector<PictureEntry> ListedEntries(int list);
 void ShowEntries(int list, const std::vector<PictureEntry>& entries);
 void InsertEntry(int list, int index, const PictureEntry& entry);
 void SetEntry(int list, int index, const PictureEntry& entry);
+void RemoveEntry(int list, int index);
 std::string EntryText(const PictureEntry& entry, size_t column);
