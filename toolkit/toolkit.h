@@ -20,8 +20,8 @@
 //   TieLabel(label, control)     the label beside a control names it to assistive technology
 //   PassFocusOn(control)         the focus goes to the control's neighbour in the Tab order
 //   ControlState/SetControlState, ControlText/SetControlText, BackColour/SetBackColour
-//   AddItem, SetItem, RemoveItem, ClearItems, CountItems, ItemText, ItemFields (list views:
-//                                each item shows its text and carries fields of its own)
+//   AddItem, SetItem, RemoveItem, ClearItems, CountItems, ItemText (list views: each item
+//                                shows its text and gives back the bytes it was given)
 //   ShowPicture, ShownPicture (picture views; a picture made at a pixel ratio above 1 is
 //                                drawn at that many device pixels to a pixel of its box)
 //   ControlPixelRatio(control)   device pixels to one pixel of the control's box: 2 on a
@@ -133,15 +133,12 @@ void SetControlText(int control, const std::string& text);
 int BackColour(int control);
 void SetBackColour(int control, int colourValue);
 
-void AddItem(int control, int index, const std::string& text,  // index -1: at the end
-             const std::vector<std::string>& fields = {});
-void SetItem(int control, int index, const std::string& text,  // in place, selection kept
-             const std::vector<std::string>& fields = {});
+void AddItem(int control, int index, const std::string& text);  // index -1: at the end
+void SetItem(int control, int index, const std::string& text);  // in place, selection kept
 void RemoveItem(int control, int index);
 void ClearItems(int control);
 int CountItems(int control);
-std::string ItemText(int control, int index);                 // "" out of range
-std::vector<std::string> ItemFields(int control, int index);  // none out of range
+std::string ItemText(int control, int index);  // "" out of range
 
 void ShowPicture(int control, const PictureRef& picture,  // null: shows nothing
                  double pixelRatio = 1);

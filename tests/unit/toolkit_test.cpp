@@ -131,6 +131,22 @@ TEST_F(ToolkitTest, ListItemsInsertRemoveAndReadOutOfRange) {
   EXPECT_EQ(ListItems(PictureList), (std::vector<std::string>{"a", "c"}));
 }
 
+TEST_F(ToolkitTest, SetItemReplacesTheTextInPlaceKeepingTheSelectionAndTheBytes) {
+  for (const char* item : {"a.jpg", "b.jpg", "c.jpg"}) AddItem(PictureList, -1, item);
+  SetControlState(PictureList, 1);
+  DrainEvents();
+  SetItem(PictureList, 1, "caf\xe9.jpg");
+  SetItem(PictureList, 3, "out.jpg");
+  SetItem(PictureList, -1, "out.jpg");
+  EXPECT_EQ(ListItems(PictureList), (std::vector<std::string>{"a.jpg", "caf\xe9.jpg", "c.jpg"}));
+  EXPECT_EQ(ControlState(PictureList), 1);
+  EXPECT_EQ(ControlText(PictureList), "caf\xe9.jpg");
+  auto* list = qobject_cast<QListWidget*>(ControlWidget(PictureList));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->item(1)->text(), QString::fromUtf8("caf\xc3\xa9.jpg"));
+  EXPECT_TRUE(DrainEvents().empty());
+}
+
 // The picture list measures each length of plain ASCII text once; every item still takes the
 // size its own text gives in a list that measures every text, whatever its characters. Other
 // texts share a length with plain ones: a wide script, a letter from a fallback font, a tab.

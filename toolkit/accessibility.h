@@ -1,0 +1,24 @@
+// toolkit/accessibility.h - controls and windows as assistive technology (AT-SPI) reads them.
+//
+// Operations:
+//   AccessibleOf(key, object)    the factory Qt asks for an object's accessible interface: the
+//                                main window a frame, the secondary windows dialogs, picture
+//                                views pictures also while they show none; null for the rest
+//   DescribeShownValue(record)   a button or label named apart from its caption shows a value
+//                                in it (a font, a folder): the caption becomes its description
+//
+// NameControl, TieLabel and PassFocusOn (toolkit/toolkit.h) live in accessibility.cpp.
+#pragma once
+#include <QAccessibleInterface>
+#include <QString>
+
+class QObject;
+
+namespace toolkit {
+
+struct ControlRecord;
+
+QAccessibleInterface* AccessibleOf(const QString& key, QObject* object);
+void DescribeShownValue(ControlRecord* r);
+
+}  // namespace toolkit

@@ -1,0 +1,48 @@
+// toolkit/making.h - controls made on a window by number, and the field events.
+//
+// Operations:
+//   Place<W>(window, control, box, kind)  a new control of kind W on the window in the
+//                                interface font, replacing any control of that number; null
+//                                when the window is not open
+//   FocusWatcher                 the filter on every field: an editable field reports gaining
+//                                and losing the focus, a read-only one the requests to run its
+//                                command (a click, Space, the focus brought by Tab or Shift+Tab)
+//
+// The Make* operations of toolkit/toolkit.h but MakeEditor and MakeListView (editor.cpp and
+// lists.cpp) live in making.cpp, with EnableControl, ControlIsEnabled, ControlExists and
+// ControlBox.
+#pragma once
+#include <QObject>
+
+#include "toolkit/internal.h"
+#include "toolkit/windows.h"
+
+namespace toolkit {
+
+template <class W>
+W* Place(int window, int control, Box box, Kind kind) {
+  ToolWindow* w = WindowOf(window);
+  if (!w) return nullptr;
+  DestroyControl(control);
+  W* widget = new W;
+  widget->setProperty("control", control);
+  widget->setProperty("pictureView", kind == PictureView);
+  widget->setParent(w->content);
+  widget->setGeometry(box.x, box.y, box.w, box.h);
+  widget->setFont(Kit().interfaceFont);
+  widget->show();
+  ControlRecord r;
+  r.widget = widget;
+  r.window = window;
+  r.kind = kind;
+  r.made = box;
+  Kit().controls[control] = r;
+  return widget;
+}
+
+class FocusWatcher : public QObject {
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+};
+
+}  // namespace toolkit
