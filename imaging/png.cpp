@@ -36,13 +36,8 @@ void ReadPngProfile(png_structp png, png_infop info, Picture& out) {
   int compression = 0;
   png_bytep profile = nullptr;
   png_uint_32 profileLength = 0;
-  if (png_get_iCCP(png, info, &name, &compression, &profile, &profileLength) && profile) {
-    try {
-      out.colourProfile.assign(profile, profile + profileLength);
-    } catch (const std::bad_alloc&) {
-      out.colourProfile.clear();  // the colours are kept as stored: better than no picture
-    }
-  }
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &profileLength) && profile)
+    KeepColourProfile(out, profile, profileLength);
 }
 
 // The file is fed to libpng piece by piece. libpng's own sequential reading inflates all the

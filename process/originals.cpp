@@ -18,7 +18,7 @@ bool ReplacePicture(const PictureRef& picture, const std::string& path) {
 bool ConvertPicture(const PictureRef& picture, const std::string& from, const std::string& to) {
   TrashedFile kept;
   if (!KeepInTrash(from, kept)) return false;
-  if (!WriteNewPictureJpeg(picture, to, ProcessJpegQuality)) {
+  if (WritePictureJpeg(picture, to, ProcessJpegQuality, ExistingFile::Keep) != PictureFault::None) {
     TakeBackFromTrash(kept);
     return false;
   }

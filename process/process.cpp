@@ -156,7 +156,7 @@ std::vector<Rewrite> PlanRewrites(const ProcessSettings& s) {
 
 // A picture at its own size, or at the most a JPEG can hold.
 PictureRef PictureAtFullSize(const std::string& folder, const std::string& name) {
-  PictureRef picture = ReadPicture(folder + name, 0).picture;
+  PictureRef picture = ReadPicture(folder + name).picture;
   if (!picture) return nullptr;
   int longest = std::max(picture->width, picture->height);
   if (longest <= MaxJpegSide) return picture;
@@ -232,7 +232,7 @@ std::string NumberedName(const std::string& prefix, int counter, const std::stri
 
 PictureRef PictureAtHeight(const std::string& folder, const std::string& name, int target) {
   if (!IsBareFileName(name)) return nullptr;
-  PictureRef picture = ReadPicture(folder + name, target).picture;
+  PictureRef picture = ReadPicture(folder + name, CoverHeight(target)).picture;
   if (!picture) return nullptr;
   // Sizes come from the picture as stored, however small it was decoded.
   PictureSize size = ScaledSize(picture->fullWidth, picture->fullHeight, target);
