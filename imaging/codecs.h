@@ -32,6 +32,9 @@
 //                                              block turns it sideways
 //   DecodeWebpFile(path, out, fit)             with a fit, a still picture scaled down as it is
 //                                              decoded to three times a view of fit
+//   DecodeRegularFile(path, out, read)         read(file) on the regular file at path, `out`
+//                                              emptied unless it gives a picture; NotFound
+//                                              without such a file
 //   EncodeJpegFile(in, path, libjpegQuality, existing)  the file written whole; replacing one
 //                                              already there only with ExistingFile::Replace
 //   AreaAverage(in, width, height)             every output pixel the mean of the area under it,
@@ -52,10 +55,12 @@
 // The picture type, its faults and its memory are in imaging/pixels.h, below these.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "imaging/pixels.h"
+#include "system/files.h"
 
 // The size, upright, a reader averages the rows to as they come; 0 x 0 reads the picture whole.
 struct Fit {
@@ -112,6 +117,19 @@ constexpr int64_t CoverTimes = 3;
 // Rows gathered before they are placed in a turned picture: together, a strip of them fills a
 // short run of each upright row at once.
 constexpr int StripRows = 32;
+
+// What every decoder does around its reading: the file opened as every picture is, closed
+// after, and no part of a failed picture left in `out`.
+template <class Read>
+PictureFault DecodeRegularFile(const std::string& path, Picture& out, Read read) {
+  out = Picture();
+  FILE* file = OpenRegularFile(path);
+  if (!file) return PictureFault::NotFound;
+  PictureFault fault = read(file);
+  std::fclose(file);
+  if (fault != PictureFault::None && fault != PictureFault::Damaged) out = Picture();
+  return fault;
+}
 
 // Whether a picture of this orientation is stored on its side: its rows are the upright
 // picture's columns.

@@ -8,7 +8,6 @@
 #include <new>
 
 #include "imaging/codecs.h"
-#include "system/files.h"
 
 namespace {
 
@@ -143,11 +142,5 @@ PictureFault ReadHeifFile(FILE* file, Picture& out) {
 }  // namespace
 
 PictureFault DecodeHeifFile(const std::string& path, Picture& out) {
-  out = Picture();
-  FILE* file = OpenRegularFile(path);
-  if (!file) return PictureFault::NotFound;
-  PictureFault fault = ReadHeifFile(file, out);
-  std::fclose(file);
-  if (fault != PictureFault::None && fault != PictureFault::Damaged) out = Picture();
-  return fault;
+  return DecodeRegularFile(path, out, [&](FILE* file) { return ReadHeifFile(file, out); });
 }

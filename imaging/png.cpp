@@ -10,7 +10,6 @@
 
 #include "imaging/codecs.h"
 #include "imaging/exif.h"
-#include "system/files.h"
 
 namespace {
 
@@ -228,11 +227,5 @@ PictureFault ReadPng(FILE* file, Picture& out, Fit fit) {
 }  // namespace
 
 PictureFault DecodePngFile(const std::string& path, Picture& out, Fit fit) {
-  out = Picture();
-  FILE* file = OpenRegularFile(path);
-  if (!file) return PictureFault::NotFound;
-  PictureFault fault = ReadPng(file, out, fit);
-  std::fclose(file);
-  if (fault != PictureFault::None) out = Picture();
-  return fault;
+  return DecodeRegularFile(path, out, [&](FILE* file) { return ReadPng(file, out, fit); });
 }

@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "imaging/codecs.h"
-#include "system/files.h"
 
 namespace {
 
@@ -102,16 +100,9 @@ TIFF* OpenTiff(FILE* file, const std::string& path, bool& damaged) {
   return tiff;
 }
 
-}  // namespace
-
-// Turned upright here by the file's Orientation tag.
-PictureFault DecodeTiffFile(const std::string& path, Picture& out) {
-  out = Picture();
-  FILE* file = OpenRegularFile(path);
-  if (!file) return PictureFault::NotFound;
+PictureFault ReadTiffFile(FILE* file, const std::string& path, Picture& out) {
   bool damaged = false;
   TIFF* tiff = OpenTiff(file, path, damaged);
-  std::fclose(file);
   if (!tiff) return PictureFault::NotAPicture;
   // Errors before the pixels (the header, the first directory) make it no picture.
   PictureFault fault = damaged ? PictureFault::NotAPicture : ReadTiffPixels(tiff, out, damaged);
@@ -121,7 +112,12 @@ PictureFault DecodeTiffFile(const std::string& path, Picture& out) {
     if (!TurnUpright(out)) fault = PictureFault::OutOfMemory;
   }
   TIFFClose(tiff);
-  if (fault == PictureFault::None && out.damaged) fault = PictureFault::Damaged;
-  if (fault != PictureFault::None && fault != PictureFault::Damaged) out = Picture();
-  return fault;
+  return fault == PictureFault::None && out.damaged ? PictureFault::Damaged : fault;
+}
+
+}  // namespace
+
+// Turned upright here by the file's Orientation tag.
+PictureFault DecodeTiffFile(const std::string& path, Picture& out) {
+  return DecodeRegularFile(path, out, [&](FILE* file) { return ReadTiffFile(file, path, out); });
 }

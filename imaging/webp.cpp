@@ -12,7 +12,6 @@
 
 #include "imaging/codecs.h"
 #include "imaging/exif.h"
-#include "system/files.h"
 
 namespace {
 
@@ -146,16 +145,11 @@ PictureFault ReadWebpFile(FILE* file, Picture& out, Fit fit) {
 
 // Turned upright here by the EXIF orientation read from the file.
 PictureFault DecodeWebpFile(const std::string& path, Picture& out, Fit fit) {
-  out = Picture();
-  FILE* file = OpenRegularFile(path);
-  if (!file) return PictureFault::NotFound;
-  PictureFault fault;
-  try {
-    fault = ReadWebpFile(file, out, fit);
-  } catch (const std::bad_alloc&) {
-    fault = PictureFault::OutOfMemory;
-  }
-  std::fclose(file);
-  if (fault != PictureFault::None) out = Picture();
-  return fault;
+  return DecodeRegularFile(path, out, [&](FILE* file) {
+    try {
+      return ReadWebpFile(file, out, fit);
+    } catch (const std::bad_alloc&) {
+      return PictureFault::OutOfMemory;
+    }
+  });
 }
