@@ -6,9 +6,10 @@
 //   DecodeJpegFile(path, out), DecodePngFile(path, out), DecodeBitmapFile(path, out),
 //   DecodeHeifFile(path, out), DecodeWebpFile(path, out), DecodeTiffFile(path, out)
 //                                              the picture upright as the file says it is shown
-//                                              (HEIC and AVIF by their own rotation, the others
-//                                              by their EXIF orientation); None or Damaged when
-//                                              `out` holds it, else why not and `out` empty
+//                                              (HEIC and AVIF by their own rotation, TIFF by its
+//                                              Orientation tag, the others by their EXIF
+//                                              orientation); None or Damaged when `out` holds
+//                                              it, else why not and `out` empty
 //   DecodeJpegFile(path, out, coverHeight, coverWidth)
 //                                              at the smallest scale of 1/8, 1/4 and 1/2 that
 //                                              leaves the upright picture 3 x coverHeight high

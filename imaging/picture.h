@@ -1,6 +1,6 @@
 // imaging/picture.h - reading picture files, found by content, and writing pictures as JPEG.
 //
-// Operations (none keeps state of its own, so that any thread may use them at once):
+// Operations:
 //   ReadPicture(path, wanted)       a BMP, JPEG, PNG, HEIC, AVIF, WebP or TIFF file, found by
 //                                   content, upright as it is meant to be shown, with why there
 //                                   is none or why it is damaged; as much of it as `wanted` says:
@@ -28,6 +28,7 @@
 //   BrowsersShowFile(path)          false for a file whose content web browsers cannot show
 //                                   (HEIC and other HEIF that is not AVIF, TIFF); true otherwise
 //
+// None keeps state of its own, so that any thread may use them at once.
 // The picture type, its faults, its limits and its memory gate are in imaging/pixels.h; the
 // coders themselves in imaging/codecs.h, inside imaging/.
 #pragma once
