@@ -39,7 +39,7 @@ constexpr int ViewWidth = 200, ViewHeight = 150;
 // Texture and noise that cost a decoder what a photograph does.
 Picture MakeTexture(int width, int height) {
   Picture p;
-  SizePicture(p, width, height, 3);
+  if (!SizePicture(p, width, height, 3)) return Picture();
   uint32_t state = 12345;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
@@ -292,11 +292,11 @@ int main(int argc, char** argv) {
       if (!ok) return 1;
     }
     double whole = MedianMs(runs, [&] {
-      PictureRef p = ScaledPicture(ReadPicture(path, 0).picture, ViewWidth, ViewHeight);
+      PictureRef p = ScaledPicture(ReadPicture(path).picture, ViewWidth, ViewHeight);
       return p && p->width == ViewWidth;
     });
     double preview = MedianMs(runs, [&] {
-      PictureRef p = ReadPreview(path, ViewWidth, ViewHeight).picture;
+      PictureRef p = ReadPicture(path, PreviewSize(ViewWidth, ViewHeight)).picture;
       return p && p->width == ViewWidth;
     });
     double floor = MedianMs(runs, [&] {

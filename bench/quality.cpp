@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "imaging/codecs.h"
+#include "imaging/picture.h"
 #include "process/process.h"
 #include "tests/support/pictures.h"
 #include "workspace/scan.h"
@@ -15,7 +16,7 @@ namespace {
 // The picture's thumbnail as it should be: the mean of the area under each pixel of the
 // whole picture, decoded at full size and turned upright.
 bool MakeReference(const std::string& path, Picture& reference) {
-  PictureRef whole = ReadPicture(path, 0).picture;
+  PictureRef whole = ReadPicture(path).picture;
   if (!whole) return false;
   PictureSize size = ScaledSize(whole->width, whole->height, ThumbnailHeight);
   reference = AreaAverage(*whole, size.width, size.height);

@@ -119,10 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #endif
   Workspace.albumFolder = ScratchFolder();
   std::string path = WriteInput("picture.jpg", data, size);
-  PictureRead read = ReadPicture(path, ThumbnailHeight);  // decoded small where it can be
+  // Decoded small where it can be.
+  PictureRead read = ReadPicture(path, CoverHeight(ThumbnailHeight));
   CheckRead(read);
   // A view small enough that a progressive JPEG is read from its DC scans alone.
-  CheckRead(ReadPreview(path, 8, 6));
+  CheckRead(ReadPicture(path, PreviewSize(8, 6)));
 #ifdef QUOREL_FUZZING
   if (read.picture && ThumbnailIsLarge(*read.picture)) return 0;
 #endif

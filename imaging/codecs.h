@@ -1,17 +1,22 @@
-// imaging/codecs.h - the coders and the scaler on explicit pictures: used by the working
-// picture, and by the tests and benchmarks that drive them without it. Not for other modules.
+// imaging/codecs.h - the coders and the scaler on explicit pictures: used by the picture reads
+// and writes of imaging/picture.h, and by the tests and benchmarks that drive them alone. Not
+// for other modules.
 //
 // Operations:
-//   DecodeJpegFile(path, out), DecodePngFile(path, out), DecodeBitmapFile(path, out)
-//                                              the picture upright as its EXIF orientation says;
-//                                              None or Damaged when `out` holds it, else empty
+//   DecodeJpegFile(path, out), DecodePngFile(path, out), DecodeBitmapFile(path, out),
+//   DecodeHeifFile(path, out), DecodeWebpFile(path, out), DecodeTiffFile(path, out)
+//                                              the picture upright as the file says it is shown
+//                                              (HEIC and AVIF by their own rotation, TIFF by its
+//                                              Orientation tag, the others by their EXIF
+//                                              orientation); None or Damaged when `out` holds
+//                                              it, else why not and `out` empty
 //   DecodeJpegFile(path, out, coverHeight, coverWidth)
 //                                              at the smallest scale of 1/8, 1/4 and 1/2 that
 //                                              leaves the upright picture 3 x coverHeight high
 //                                              and 3 x coverWidth wide
 //   JpegScaleDenominator(width, height, orientation, coverHeight, coverWidth)
 //                                              that scale's denominator (8, 4, 2; 1: whole)
-//   DecodeJpegMeans(path, out, coverHeight, coverWidth)
+//   DecodeJpegDcScans(path, out, coverHeight, coverWidth)
 //                                              a progressive JPEG that the same cover reads at
 //                                              1/8 scale, from its DC coefficients alone: each
 //                                              pixel its block's mean as libjpeg gives it, the
@@ -26,7 +31,13 @@
 //                                              `out` is then the upright picture at the fit's
 //                                              size, or a small one near it when a late EXIF
 //                                              block turns it sideways
-//   EncodeJpegFile(in, path, libjpegQuality)   replaces the file whole
+//   DecodeWebpFile(path, out, fit)             with a fit, a still picture scaled down as it is
+//                                              decoded to three times a view of fit
+//   DecodeRegularFile(path, out, read)         read(file) on the regular file at path, `out`
+//                                              emptied unless it gives a picture; NotFound
+//                                              without such a file
+//   EncodeJpegFile(in, path, libjpegQuality, existing)  the file written whole; replacing one
+//                                              already there only with ExistingFile::Replace
 //   AreaAverage(in, width, height)             every output pixel the mean of the area under it,
 //                                              of the full picture when `in` is reduced
 //   StartRowAverage(a, width, height, channels, outWidth, outHeight), AddAverageRow(a, row)
@@ -41,24 +52,16 @@
 //                                              them
 //   PlaceStoredPixels(upright, orientation, pixels, x, step, y, count)
 //                                              pixels x, x + step, ... of stored row y, the same
-//   DecodeHeifFile(path, out)                  HEIC and AVIF, turned by the file's own rotation;
-//   DecodeWebpFile(path, out), DecodeTiffFile(path, out)  with their orientation read, not
-//                                              yet applied (TurnUpright does); true when `out`
-//                                              holds the picture, damaged or not
-//   DecodeWebpFile(path, out, fit)             with a fit, a still picture scaled down as it is
-//                                              decoded to three times a view of fit
-//   EncodeNewJpegFile(in, path, libjpegQuality)  a new file; never replaces one
-//   ReadPictureForView(path, view)             ReadPicture's picture, upright, read only as
-//                                              large as it takes to cover a view of that size
-//                                              (see DecodeByContent), without colour profile
-//   SizePicture(out, width, height, channels)  pixels for a decoder to fill; false without memory
+//
+// The picture type, its faults and its memory are in imaging/pixels.h, below these.
 #pragma once
 #include <cstdint>
-#include <new>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "imaging/picture.h"
+#include "imaging/pixels.h"
+#include "system/files.h"
 
 // The size, upright, a reader averages the rows to as they come; 0 x 0 reads the picture whole.
 struct Fit {
@@ -68,15 +71,15 @@ struct Fit {
 PictureFault DecodeJpegFile(const std::string& path, Picture& out, int coverHeight = 0,
                             int coverWidth = 0);
 int JpegScaleDenominator(int width, int height, int orientation, int coverHeight, int coverWidth);
-bool DecodeJpegMeans(const std::string& path, Picture& out, int coverHeight, int coverWidth);
+[[nodiscard]] bool DecodeJpegDcScans(const std::string& path, Picture& out, int coverHeight,
+                                     int coverWidth);
 PictureFault DecodePngFile(const std::string& path, Picture& out, Fit fit = {});
 PictureFault DecodeBitmapFile(const std::string& path, Picture& out, Fit fit = {});
-bool DecodeHeifFile(const std::string& path, Picture& out);
-bool DecodeWebpFile(const std::string& path, Picture& out, Fit fit = {});
-bool DecodeTiffFile(const std::string& path, Picture& out);
-bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
-bool EncodeNewJpegFile(const Picture& in, const std::string& path, int libjpegQuality);
-PictureRead ReadPictureForView(const std::string& path, Fit view);
+PictureFault DecodeHeifFile(const std::string& path, Picture& out);
+PictureFault DecodeWebpFile(const std::string& path, Picture& out, Fit fit = {});
+PictureFault DecodeTiffFile(const std::string& path, Picture& out);
+[[nodiscard]] bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality,
+                                  ExistingFile existing = ExistingFile::Replace);
 Picture AreaAverage(const Picture& in, int width, int height);
 
 // Which source pixels make up each output pixel along one axis, and with what weights.
@@ -97,10 +100,10 @@ struct RowAverage {
   Coverage across, down;
   std::vector<uint32_t> sums;  // the source rows under the output row being made, summed down
 };
-bool StartRowAverage(RowAverage& a, int width, int height, int channels, int outWidth,
-                     int outHeight);
+[[nodiscard]] bool StartRowAverage(RowAverage& a, int width, int height, int channels, int outWidth,
+                                   int outHeight);
 void AddAverageRow(RowAverage& a, const uint8_t* row) noexcept;
-bool TurnUpright(Picture& picture) noexcept;
+[[nodiscard]] bool TurnUpright(Picture& picture) noexcept;
 void TurnSizes(Picture& picture, int orientation) noexcept;
 void PlaceStoredRows(Picture& upright, int orientation, const uint8_t* const* rows, int first,
                      int count) noexcept;
@@ -116,23 +119,19 @@ constexpr int64_t CoverTimes = 3;
 // short run of each upright row at once.
 constexpr int StripRows = 32;
 
+// What every decoder does around its reading: the file opened as every picture is, closed
+// after, and no part of a failed picture left in `out`.
+template <class Read>
+PictureFault DecodeRegularFile(const std::string& path, Picture& out, Read read) {
+  out = Picture();
+  FILE* file = OpenRegularFile(path);
+  if (!file) return PictureFault::NotFound;
+  PictureFault fault = read(file);
+  std::fclose(file);
+  if (fault != PictureFault::None && fault != PictureFault::Damaged) out = Picture();
+  return fault;
+}
+
 // Whether a picture of this orientation is stored on its side: its rows are the upright
 // picture's columns.
 inline bool StoredSideways(int orientation) { return orientation >= 5 && orientation <= 8; }
-
-inline bool SizePicture(Picture& out, int width, int height, int channels) noexcept {
-  try {
-    out.width = width;
-    out.height = height;
-    out.channels = channels;
-    out.fullWidth = width;
-    out.fullHeight = height;
-    out.block = 1;
-    out.firstColumnCut = out.firstRowCut = 0;
-    out.damaged = false;
-    out.pixels.resize(size_t(width) * height * channels);  // not zeroed: see PixelBytes
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}

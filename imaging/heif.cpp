@@ -8,7 +8,6 @@
 #include <new>
 
 #include "imaging/codecs.h"
-#include "system/files.h"
 
 namespace {
 
@@ -72,30 +71,51 @@ bool CopyHeifPixels(heif_image* image, Picture& out) {
   return true;
 }
 
-// The primary picture, turned and mirrored as the file says: libheif applies the file's own
-// rotation and mirroring. An EXIF orientation inside the file describes the stored sensor
-// data those already turn, and applying it as well would turn the picture twice.
-bool ReadHeifPicture(heif_context* context, Picture& out) {
-  heif_image_handle* handle = nullptr;
-  if (heif_context_get_primary_image_handle(context, &handle).code != heif_error_Ok) return false;
+// Why libheif gave no picture: a file beyond its limits is too large, one beyond the memory
+// at hand could not be read, any other did not hold a picture it reads.
+PictureFault FaultOf(const heif_error& error) {
+  if (error.subcode == heif_suberror_Security_limit_exceeded) return PictureFault::TooLarge;
+  if (error.code == heif_error_Memory_allocation_error) return PictureFault::OutOfMemory;
+  return PictureFault::NotAPicture;
+}
+
+// The size the handle declares, refused before anything is decoded when it is no picture or
+// costs more than one may; then the pixels to decode into.
+PictureFault SizeHeifPicture(const heif_image_handle* handle, Picture& out) {
   int width = heif_image_handle_get_width(handle);
   int height = heif_image_handle_get_height(handle);
   int channels = heif_image_handle_has_alpha_channel(handle) ? 4 : 3;
   int64_t pixels = int64_t(width) * height;
-  bool loaded = width > 0 && height > 0 && pixels <= MaxPicturePixels &&
-                HeifBytes(handle, pixels, channels) <= MaxPictureBytes &&
-                SizePicture(out, width, height, channels);
+  if (width < 1 || height < 1) return PictureFault::NotAPicture;
+  if (pixels > MaxPicturePixels || HeifBytes(handle, pixels, channels) > MaxPictureBytes)
+    return PictureFault::TooLarge;
+  if (!SizePicture(out, width, height, channels)) return PictureFault::OutOfMemory;
+  return PictureFault::None;
+}
+
+PictureFault DecodeHeifPixels(const heif_image_handle* handle, heif_image*& image, Picture& out) {
+  heif_decoding_options* options = heif_decoding_options_alloc();
+  if (!options) return PictureFault::OutOfMemory;
+  options->convert_hdr_to_8bit = 1;
+  heif_error decoded = heif_decode_image(
+      handle, &image, heif_colorspace_RGB,
+      out.channels == 4 ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options);
+  heif_decoding_options_free(options);
+  if (decoded.code != heif_error_Ok) return FaultOf(decoded);
+  return image && CopyHeifPixels(image, out) ? PictureFault::None : PictureFault::NotAPicture;
+}
+
+// The primary picture, turned and mirrored as the file says: libheif applies the file's own
+// rotation and mirroring. An EXIF orientation inside the file describes the stored sensor
+// data those already turn, and applying it as well would turn the picture twice.
+PictureFault ReadHeifPicture(heif_context* context, Picture& out) {
+  heif_image_handle* handle = nullptr;
+  heif_error found = heif_context_get_primary_image_handle(context, &handle);
+  if (found.code != heif_error_Ok) return FaultOf(found);
   heif_image* image = nullptr;
-  heif_decoding_options* options = loaded ? heif_decoding_options_alloc() : nullptr;
-  if (options) {
-    options->convert_hdr_to_8bit = 1;
-    heif_error decoded = heif_decode_image(
-        handle, &image, heif_colorspace_RGB,
-        channels == 4 ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options);
-    heif_decoding_options_free(options);
-    loaded = decoded.code == heif_error_Ok && image && CopyHeifPixels(image, out);
-  }
-  if (loaded) {
+  PictureFault fault = SizeHeifPicture(handle, out);
+  if (fault == PictureFault::None) fault = DecodeHeifPixels(handle, image, out);
+  if (fault == PictureFault::None) {
     // libheif decodes what it can of damaged data and says so in warnings.
     heif_error warning{};
     out.damaged = heif_image_get_decoding_warnings(image, 0, &warning, 1) > 0;
@@ -104,26 +124,23 @@ bool ReadHeifPicture(heif_context* context, Picture& out) {
   }
   heif_image_release(image);
   heif_image_handle_release(handle);
-  return loaded;
+  if (fault == PictureFault::None && out.damaged) return PictureFault::Damaged;
+  return fault;
+}
+
+PictureFault ReadHeifFile(FILE* file, Picture& out) {
+  heif_context* context = heif_context_alloc();
+  if (!context) return PictureFault::OutOfMemory;
+  // Each picture is decoded on a worker of its own already.
+  heif_context_set_max_decoding_threads(context, 0);
+  heif_error read = heif_context_read_from_reader(context, &FileReader, file, nullptr);
+  PictureFault fault = read.code == heif_error_Ok ? ReadHeifPicture(context, out) : FaultOf(read);
+  heif_context_free(context);
+  return fault;
 }
 
 }  // namespace
 
-bool DecodeHeifFile(const std::string& path, Picture& out) {
-  out = Picture();
-  FILE* file = OpenRegularFile(path);
-  if (!file) return false;
-  heif_context* context = heif_context_alloc();
-  bool loaded = false;
-  if (context) {
-    // Each picture is decoded on a worker of its own already.
-    heif_context_set_max_decoding_threads(context, 0);
-    loaded =
-        heif_context_read_from_reader(context, &FileReader, file, nullptr).code == heif_error_Ok &&
-        ReadHeifPicture(context, out);
-    heif_context_free(context);
-  }
-  std::fclose(file);
-  if (!loaded) out = Picture();
-  return loaded;
+PictureFault DecodeHeifFile(const std::string& path, Picture& out) {
+  return DecodeRegularFile(path, out, [&](FILE* file) { return ReadHeifFile(file, out); });
 }

@@ -181,13 +181,8 @@ int ReadJpegMetadata(jpeg_decompress_struct& cinfo, Picture& out) {
   }
   JOCTET* profile = nullptr;
   unsigned int length = 0;
-  if (jpeg_read_icc_profile(&cinfo, &profile, &length) && profile) {
-    try {
-      out.colourProfile.assign(profile, profile + length);
-    } catch (const std::bad_alloc&) {
-      out.colourProfile.clear();  // the colours are kept as stored: better than no picture
-    }
-  }
+  if (jpeg_read_icc_profile(&cinfo, &profile, &length) && profile)
+    KeepColourProfile(out, profile, length);
   std::free(profile);
   return orientation;
 }
@@ -344,16 +339,12 @@ bool WriteJpeg(const Picture& in, FILE* file, int quality) {
 
 }  // namespace
 
-bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality) {
+bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality,
+                    ExistingFile existing) {
   if (in.width < 1 || in.height < 1 || (in.channels != 3 && in.channels != 4)) return false;
   if (in.pixels.size() != size_t(in.width) * in.height * in.channels) return false;
-  return WriteFileWhole(path, [&](FILE* file) { return WriteJpeg(in, file, libjpegQuality); }) ==
-         FileFault::None;
-}
-
-bool EncodeNewJpegFile(const Picture& in, const std::string& path, int libjpegQuality) {
-  if (in.width < 1 || in.height < 1 || (in.channels != 3 && in.channels != 4)) return false;
-  if (in.pixels.size() != size_t(in.width) * in.height * in.channels) return false;
-  return WriteFileNew(path, [&](FILE* file) { return WriteJpeg(in, file, libjpegQuality); }) ==
-         FileFault::None;
+  auto write = [&](FILE* file) { return WriteJpeg(in, file, libjpegQuality); };
+  FileFault fault =
+      existing == ExistingFile::Replace ? WriteFileWhole(path, write) : WriteFileNew(path, write);
+  return fault == FileFault::None;
 }

@@ -1,63 +1,15 @@
-// imaging/picture.cpp - the working picture and the operations callers use on it.
+// imaging/picture.cpp - picture files read by content through the coders, scaled, and written
+// as JPEG: the one place that chooses a coder.
 #include "imaging/picture.h"
 
 #include "imaging/codecs.h"
 #include "system/files.h"
 
 #include <libheif/heif.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <new>
-
-namespace {
-
-// Replaced, never changed in place: a picture view may still hold the previous one.
-PictureRef WorkingPicture;
-
-}  // namespace
-
-namespace {
-
-// The one large picture among the threads' jobs.
-std::mutex largeGate;
-std::condition_variable largeChanged;
-bool largeHeld = false;
-thread_local bool inJob = false;
-thread_local bool holdsLarge = false;
-
-}  // namespace
-
-void AdmitPictureBytes(size_t bytes) {
-  if (!inJob || holdsLarge || bytes < SmallPictureBytes) return;
-  std::unique_lock<std::mutex> hold(largeGate);
-  largeChanged.wait(hold, [] { return !largeHeld; });
-  if (bytes >= LargePictureBytes) largeHeld = holdsLarge = true;
-}
-
-PictureJob::PictureJob() { inJob = true; }
-
-PictureJob::~PictureJob() {
-  inJob = false;
-  if (!holdsLarge) return;
-  {
-    std::lock_guard<std::mutex> hold(largeGate);
-    largeHeld = holdsLarge = false;
-  }
-  largeChanged.notify_all();
-}
-
-void StartImageServices() {
-  // libjpeg and libpng keep no process state; every coder sets up its own error handling.
-  // Picture buffers come and go one after another on every worker thread. Kept by the
-  // allocator up to these sizes rather than handed back to the system and asked for again,
-  // they cost no fresh pages each time: that halves the system time of a Process run.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 128 << 20);
-}
 
 namespace {
 
@@ -106,59 +58,62 @@ void KeepOnlyRgbProfile(Picture& picture) {
   if (!rgb) picture.colourProfile.clear();
 }
 
-// With a view, the picture only as large as it takes to cover the view: a JPEG decoded at a
+bool IsPreview(const PictureWanted& wanted) { return wanted.width > 0 && wanted.height > 0; }
+
+// For a preview, the picture only as large as it takes to cover the view: a JPEG decoded at a
 // reduced scale (a progressive one from its DC coefficients alone, when it is whole), a PNG
 // or bitmap averaged as it is read, a still WebP scaled down by libwebp. Other pictures are
 // read whole.
 PictureFault DecodeByContent(const std::string& path, const std::string& head, Picture& out,
-                             int coverHeight, Fit view) {
+                             const PictureWanted& wanted) {
+  Fit view;
+  if (IsPreview(wanted)) view = {wanted.width, wanted.height};
   if (FileStartsWith(head, "BM", 2)) return DecodeBitmapFile(path, out, view);
   if (head.size() > 2 && FileStartsWith(head, "\xFF\xD8", 2)) {
-    if (view.width < 1) return DecodeJpegFile(path, out, coverHeight);
-    if (DecodeJpegMeans(path, out, view.height, view.width)) return PictureFault::None;
+    if (view.width < 1) return DecodeJpegFile(path, out, wanted.coverHeight);
+    if (DecodeJpegDcScans(path, out, view.height, view.width)) return PictureFault::None;
     return DecodeJpegFile(path, out, view.height, view.width);
   }
   if (FileStartsWith(head, "\x89PNG\r\n\x1A\n", 8)) return DecodePngFile(path, out, view);
-  bool decoded = false;
-  if (IsHeifHead(head))
-    decoded = DecodeHeifFile(path, out);
-  else if (IsWebpHead(head))
-    decoded = DecodeWebpFile(path, out, view);
-  else if (IsTiffHead(head))
-    decoded = DecodeTiffFile(path, out);
-  if (!decoded) return PictureFault::NotAPicture;
-  // These decoders leave the orientation they read for the picture to be turned by.
-  if (!TurnUpright(out)) return PictureFault::OutOfMemory;
-  return out.damaged ? PictureFault::Damaged : PictureFault::None;
+  if (IsHeifHead(head)) return DecodeHeifFile(path, out);
+  if (IsWebpHead(head)) return DecodeWebpFile(path, out, view);
+  if (IsTiffHead(head)) return DecodeTiffFile(path, out);
+  return PictureFault::NotAPicture;
 }
 
-PictureRead ReadByContent(const std::string& path, int coverHeight, Fit view) {
+// The picture as decoded, before a preview is scaled to its size.
+PictureRead ReadByContent(const std::string& path, const PictureWanted& wanted) {
   std::string head;
   if (!ReadFileHead(path, head)) return {nullptr, PictureFault::NotFound};
-  try {
-    auto picture = std::make_shared<Picture>();
-    PictureFault fault = DecodeByContent(path, head, *picture, coverHeight, view);
-    if (fault != PictureFault::None && fault != PictureFault::Damaged) return {nullptr, fault};
-    if (view.width > 0)
-      picture->colourProfile.clear();  // a view shows the pixels as they are
-    else
-      KeepOnlyRgbProfile(*picture);
-    return {picture, fault};
-  } catch (const std::bad_alloc&) {
-    return {nullptr, PictureFault::OutOfMemory};
-  }
+  auto picture = std::make_shared<Picture>();
+  PictureFault fault = DecodeByContent(path, head, *picture, wanted);
+  if (fault != PictureFault::None && fault != PictureFault::Damaged) return {nullptr, fault};
+  if (IsPreview(wanted))
+    picture->colourProfile.clear();  // a view shows the pixels as they are
+  else
+    KeepOnlyRgbProfile(*picture);
+  return {picture, fault};
+}
+
+PictureRead ReadPreview(const std::string& path, const PictureWanted& wanted) {
+  PictureRead read = ReadByContent(path, wanted);
+  if (!read.picture) return read;
+  PictureRef shown = ScaledPicture(read.picture, wanted.width, wanted.height);
+  if (shown->width != wanted.width || shown->height != wanted.height)
+    return {nullptr, PictureFault::TooLarge};
+  return {shown, read.fault};
 }
 
 }  // namespace
 
 // Every use of the pixels (previews, reduced pictures, thumbnails, sizes) sees them upright:
 // the decoders place them so.
-PictureRead ReadPicture(const std::string& path, int coverHeight) {
-  return ReadByContent(path, coverHeight, {});
-}
-
-PictureRead ReadPictureForView(const std::string& path, Fit view) {
-  return ReadByContent(path, 0, view);
+PictureRead ReadPicture(const std::string& path, PictureWanted wanted) {
+  try {
+    return IsPreview(wanted) ? ReadPreview(path, wanted) : ReadByContent(path, wanted);
+  } catch (const std::bad_alloc&) {
+    return {nullptr, PictureFault::OutOfMemory};
+  }
 }
 
 bool BrowsersShowFile(const std::string& path) {
@@ -184,30 +139,10 @@ PictureRef ScaledPicture(const PictureRef& picture, int width, int height) {
   }
 }
 
-PictureFault WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality) {
-  if (quality < 0) quality = 0;
-  if (quality > 10) quality = 10;
-  if (!picture || !EncodeJpegFile(*picture, path, 10 * quality)) return PictureFault::NotWritten;
+PictureFault WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality,
+                              ExistingFile existing) {
+  quality = std::min(std::max(quality, 0), 10);
+  if (!picture || !EncodeJpegFile(*picture, path, 10 * quality, existing))
+    return PictureFault::NotWritten;
   return PictureFault::None;
 }
-
-bool WriteNewPictureJpeg(const PictureRef& picture, const std::string& path, int quality) {
-  if (!picture) return false;
-  return EncodeNewJpegFile(*picture, path, 10 * std::min(std::max(quality, 0), 10));
-}
-
-bool LoadPicture(const std::string& path) {
-  WorkingPicture.reset();  // the old pixels go before the new ones come
-  WorkingPicture = ReadPicture(path, 0).picture;
-  return WorkingPicture != nullptr;
-}
-
-int PictureWidth() { return WorkingPicture ? WorkingPicture->width : 0; }
-
-int PictureHeight() { return WorkingPicture ? WorkingPicture->height : 0; }
-
-void ScalePicture(int width, int height) {
-  WorkingPicture = ScaledPicture(WorkingPicture, width, height);
-}
-
-PictureRef PictureHandle() { return WorkingPicture; }

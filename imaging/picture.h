@@ -1,152 +1,54 @@
-// imaging/picture.h - the working picture through which all picture work passes.
+// imaging/picture.h - reading picture files, found by content, and writing pictures as JPEG.
 //
 // Operations:
-//   StartImageServices()            makes the coders ready, and keeps freed picture memory for
-//                                   the next picture
-//   LoadPicture(path)               reads a BMP, JPEG, PNG, HEIC, AVIF, WebP or TIFF file, found
-//                                   by content, and turns it upright as it is meant to be shown
-//   PictureWidth(), PictureHeight() size of the working picture, 0 when empty
-//   ScalePicture(w, h)              area-averages to exactly w x h, alpha kept; a side below 1
-//                                   or more than MaxPicturePixels in all changes nothing
-//   PictureHandle()                 what a picture view shows; null when empty
-//
-// The same on pictures held by the caller, leaving the working picture alone; these keep no
-// state of their own, so that any thread may use them at once:
-//   ReadPicture(path, coverHeight)  LoadPicture's picture and why there is none, or why it is
-//                                   damaged; with coverHeight above 0 a JPEG may be decoded at
-//                                   1/2, 1/4 or 1/8 scale, still at least 3 x coverHeight high,
-//                                   its full size kept in fullWidth and fullHeight
-//   ReadPreview(path, w, h)         the picture as a view shows it, exactly w x h, as
-//                                   ScaledPicture makes it of ReadPicture's whole picture; read
-//                                   at the smallest scale that keeps it so (a JPEG decoded
-//                                   reduced, a PNG or bitmap averaged row by row as it is read)
-//                                   so that no full-size picture is ever held; a progressive
-//                                   JPEG wanted at 1/8 is read from its DC scans alone, and
-//                                   damage in the scans it skips goes unseen there
-//   ScaledPicture(picture, w, h)    ScalePicture's result; the picture itself when it cannot
-//   WritePictureJpeg(picture, path, quality)  JPEG at quality 10 x q, replacing the file whole;
-//                                   the colour profile goes with it, no other metadata;
-//                                   PictureFault::None when written
+//   ReadPicture(path, wanted)       a BMP, JPEG, PNG, HEIC, AVIF, WebP or TIFF file, found by
+//                                   content, upright as it is meant to be shown, with why there
+//                                   is none or why it is damaged; as much of it as `wanted` says:
+//     WholePicture()                every pixel, with the colour profile if it is one for RGB
+//     CoverHeight(height)           the same, but a JPEG may be decoded at 1/2, 1/4 or 1/8
+//                                   scale, still at least 3 x height high, its full size kept in
+//                                   fullWidth and fullHeight
+//     PreviewSize(width, height)    the picture as a view shows it, exactly width x height, as
+//                                   ScaledPicture makes it of the whole picture, without colour
+//                                   profile; read at the smallest scale that keeps it so (a JPEG
+//                                   decoded reduced, a PNG or bitmap averaged row by row as it
+//                                   is read, a still WebP scaled by libwebp) so that no
+//                                   full-size picture is ever held; a progressive JPEG wanted at
+//                                   1/8 is read from its DC scans alone, and damage in the scans
+//                                   it skips goes unseen there. A side below 1: the whole picture
+//   ScaledPicture(picture, w, h)    area-averaged to exactly w x h, alpha and colour profile
+//                                   kept; the picture itself when it is whole at that size
+//                                   already, and when it cannot be made (a side below 1, more
+//                                   than MaxPicturePixels in all, memory run out)
+//   WritePictureJpeg(picture, path, quality, existing)  JPEG at quality 10 x q, written whole;
+//                                   a file already at the path is replaced with
+//                                   ExistingFile::Replace (the default) and left, nothing
+//                                   written, with ExistingFile::Keep; the colour profile goes
+//                                   with it, no other metadata; PictureFault::None when written
 //   BrowsersShowFile(path)          false for a file whose content web browsers cannot show
 //                                   (HEIC and other HEIF that is not AVIF, TIFF); true otherwise
-//   WriteNewPictureJpeg(picture, path, quality)  the same as WritePictureJpeg under a name no
-//                                   file has: false, and nothing written, when a file has it
 //
-//   PictureJob                      one thread's work on one picture: one large picture at a
-//                                   time in memory, whatever the number of threads
-//
-// The codecs and the scaler on explicit pictures are in imaging/codecs.h, inside imaging/.
+// None keeps state of its own, so that any thread may use them at once.
+// The picture type, its faults, its limits and its memory gate are in imaging/pixels.h; the
+// coders themselves in imaging/codecs.h, inside imaging/.
 #pragma once
-#include <cstdint>
-#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
-// Pixel buffers this large make a picture large; smaller ones than the other bound are let
-// through at once.
-constexpr size_t LargePictureBytes = size_t(64) << 20;
-constexpr size_t SmallPictureBytes = size_t(1) << 20;
+#include "imaging/pixels.h"
 
-// Called before a pixel buffer is taken. Inside a PictureJob a buffer of LargePictureBytes or
-// more waits until no other job holds a large picture, then makes this job the one that
-// does; any other buffer above SmallPictureBytes waits while another job holds one. Outside a
-// job it never waits.
-void AdmitPictureBytes(size_t bytes);
-
-// The work of one thread on one picture, for as long as the object lives: however many threads
-// work at once, only one large picture is in memory, and pictures begun beside it wait.
-class PictureJob {
- public:
-  PictureJob();
-  ~PictureJob();
-  PictureJob(const PictureJob&) = delete;
-  PictureJob& operator=(const PictureJob&) = delete;
+// How much of a file a read wants; made by the three procedures below.
+struct PictureWanted {
+  int coverHeight = 0;        // above 0: a JPEG may be decoded smaller, still 3 x this high
+  int width = 0, height = 0;  // both above 0: exactly this size, as a view shows it
 };
 
-// Leaves new bytes uninitialised: a decoder writes every byte it keeps, and a file that
-// declares a huge size but holds little then costs only what it holds.
-template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UninitialisedAllocator<U>;
-  };
-  UninitialisedAllocator() = default;
-  template <class U>
-  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-  T* allocate(std::size_t n) {
-    AdmitPictureBytes(n * sizeof(T));
-    return std::allocator<T>::allocate(n);
-  }
-};
-using PixelBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
+inline PictureWanted WholePicture() { return {}; }
+inline PictureWanted CoverHeight(int height) { return {height, 0, 0}; }
+inline PictureWanted PreviewSize(int width, int height) { return {0, width, height}; }
 
-struct Picture {
-  int width = 0;
-  int height = 0;
-  int channels = 3;      // 3: RGB, 4: RGBA (straight alpha)
-  PixelBytes pixels;     // rows top to bottom, no padding
-  bool damaged = false;  // some pixels are missing or wrong: fit to look at, not to keep
-  int orientation = 1;   // EXIF orientation as read from the file; 1 once upright
-  int fullWidth = 0;     // the size as stored, turned as the pixels are: larger than
-  int fullHeight = 0;    // width and height when decoded at a reduced scale
-  // Decoded at a reduced scale, each pixel stands for a block of block x block pixels of the
-  // full picture. Where a side of the full picture is not a whole number of blocks, the blocks
-  // along one edge are cut short: those of the last column and row as stored, which a turn may
-  // bring first. The first column's blocks then lack firstColumnCut pixels of their width, the
-  // first row's firstRowCut of their height; the last ones end with the picture.
-  int block = 1;
-  int firstColumnCut = 0;
-  int firstRowCut = 0;
-  std::vector<uint8_t> colourProfile;  // the embedded ICC profile; empty when there is none
-};
-
-using PictureRef = std::shared_ptr<const Picture>;
-
-// Why a file gave no picture, or a damaged one.
-enum class PictureFault {
-  None,
-  NotFound,     // no regular file at the path
-  NotAPicture,  // not a format the tool reads, or broken beyond use: no header, no rows
-  TooLarge,     // would cost more than one picture may (MaxPicturePixels, MaxPictureBytes)
-  Damaged,      // decoded, but some pixels are missing or wrong: fit to look at, not to keep
-  OutOfMemory,  // the memory at hand ran out
-  NotWritten,   // a picture could not be written
-};
-
-// A picture is there exactly when the fault is None or Damaged.
-struct PictureRead {
-  PictureRef picture;
-  PictureFault fault = PictureFault::None;
-};
-
-// Largest picture any reader accepts; beyond it a file fails to load like a bad one.
-constexpr int64_t MaxPicturePixels = 300'000'000;
-// Most memory one picture may cost in a decoder or the scaler; a file that would need more is
-// refused like a bad one.
-constexpr int64_t MaxPictureBytes = int64_t(1) << 30;
-// Longest side the JPEG writer can write.
-constexpr int MaxJpegSide = 65500;
-
-void StartImageServices();
-bool LoadPicture(const std::string& path);
-int PictureWidth();
-int PictureHeight();
-void ScalePicture(int width, int height);
-PictureRef PictureHandle();
-
-PictureRead ReadPicture(const std::string& path, int coverHeight);
-PictureRead ReadPreview(const std::string& path, int width, int height);
+[[nodiscard]] PictureRead ReadPicture(const std::string& path,
+                                      PictureWanted wanted = WholePicture());
 PictureRef ScaledPicture(const PictureRef& picture, int width, int height);
-PictureFault WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality);
+PictureFault WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality,
+                              ExistingFile existing = ExistingFile::Replace);
 bool BrowsersShowFile(const std::string& path);
-bool WriteNewPictureJpeg(const PictureRef& picture, const std::string& path, int quality);

@@ -10,7 +10,6 @@
 
 #include "imaging/codecs.h"
 #include "imaging/exif.h"
-#include "system/files.h"
 
 namespace {
 
@@ -36,13 +35,8 @@ void ReadPngProfile(png_structp png, png_infop info, Picture& out) {
   int compression = 0;
   png_bytep profile = nullptr;
   png_uint_32 profileLength = 0;
-  if (png_get_iCCP(png, info, &name, &compression, &profile, &profileLength) && profile) {
-    try {
-      out.colourProfile.assign(profile, profile + profileLength);
-    } catch (const std::bad_alloc&) {
-      out.colourProfile.clear();  // the colours are kept as stored: better than no picture
-    }
-  }
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &profileLength) && profile)
+    KeepColourProfile(out, profile, profileLength);
 }
 
 // The file is fed to libpng piece by piece. libpng's own sequential reading inflates all the
@@ -233,11 +227,5 @@ PictureFault ReadPng(FILE* file, Picture& out, Fit fit) {
 }  // namespace
 
 PictureFault DecodePngFile(const std::string& path, Picture& out, Fit fit) {
-  out = Picture();
-  FILE* file = OpenRegularFile(path);
-  if (!file) return PictureFault::NotFound;
-  PictureFault fault = ReadPng(file, out, fit);
-  std::fclose(file);
-  if (fault != PictureFault::None) out = Picture();
-  return fault;
+  return DecodeRegularFile(path, out, [&](FILE* file) { return ReadPng(file, out, fit); });
 }

@@ -11,6 +11,7 @@
 // within a block cover only what is left of it. Taking those as whole blocks would stretch the
 // picture by up to a block less one pixel.
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "imaging/codecs.h"

@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "imaging/codecs.h"
-#include "system/files.h"
 
 namespace {
 
@@ -48,54 +46,49 @@ void ReadTiffProfile(TIFF* tiff, Picture& out) {
   uint32_t size = 0;
   void* profile = nullptr;
   if (!TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &profile) || !profile) return;
-  const auto* bytes = static_cast<const uint8_t*>(profile);
-  try {
-    out.colourProfile.assign(bytes, bytes + size);
-  } catch (const std::bad_alloc&) {
-    out.colourProfile.clear();  // the colours are kept as stored: better than no picture
-  }
+  KeepColourProfile(out, static_cast<const uint8_t*>(profile), size);
 }
 
 // The rows come as stored, top to bottom; the Orientation tag, numbered as EXIF numbers it,
 // says how to turn them.
-bool ReadTiffPixels(TIFF* tiff, Picture& out, bool& damaged) {
+PictureFault ReadTiffPixels(TIFF* tiff, Picture& out, bool& damaged) {
   char message[1024];
   TIFFRGBAImage image;
   if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&image, tiff, 0, message))
-    return false;
+    return PictureFault::NotAPicture;
   int64_t width = image.width, height = image.height;
-  bool loaded = width > 0 && height > 0 && width * height <= MaxPicturePixels &&
-                width * height * 4 <= MaxPictureBytes &&
-                SizePicture(out, int(width), int(height), 4);
-  if (loaded) {
+  PictureFault fault = PictureFault::None;
+  if (width < 1 || height < 1)
+    fault = PictureFault::NotAPicture;
+  else if (width * height > MaxPicturePixels || width * height * 4 > MaxPictureBytes)
+    fault = PictureFault::TooLarge;
+  else if (!SizePicture(out, int(width), int(height), 4))
+    fault = PictureFault::OutOfMemory;
+  if (fault == PictureFault::None) {
     image.req_orientation = image.orientation;
     // Strips that fail to decode leave their rows as they are: black, not what memory held.
     std::fill(out.pixels.begin(), out.pixels.end(), uint8_t(0));
     auto* raster = reinterpret_cast<uint32_t*>(out.pixels.data());
-    loaded = TIFFRGBAImageGet(&image, raster, uint32_t(width), uint32_t(height)) != 0 || damaged;
+    if (!TIFFRGBAImageGet(&image, raster, uint32_t(width), uint32_t(height)) && !damaged)
+      fault = PictureFault::NotAPicture;
   }
-  if (loaded) {
+  if (fault == PictureFault::None) {
     out.orientation = image.orientation >= 1 && image.orientation <= 8 ? image.orientation : 1;
     UnpackRaster(out, image.alpha != 0);
   }
   TIFFRGBAImageEnd(&image);
-  return loaded;
+  return fault;
 }
 
-}  // namespace
-
-bool DecodeTiffFile(const std::string& path, Picture& out) {
-  out = Picture();
-  FILE* file = OpenRegularFile(path);
-  if (!file) return false;
-  int fd = dup(fileno(file));  // libtiff closes the descriptor it is given
-  std::fclose(file);
-  if (fd < 0) return false;
-  bool damaged = false;
+// libtiff on a descriptor of its own, which it closes; errors and warnings come to the handlers
+// above, an error noted in `damaged`. Null when libtiff cannot open it.
+TIFF* OpenTiff(FILE* file, const std::string& path, bool& damaged) {
+  int fd = dup(fileno(file));
+  if (fd < 0) return nullptr;
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) {
     close(fd);
-    return false;
+    return nullptr;
   }
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(MaxPictureBytes));
   TIFFOpenOptionsSetErrorHandlerExtR(options, NoteTiffError, &damaged);
@@ -103,17 +96,28 @@ bool DecodeTiffFile(const std::string& path, Picture& out) {
   // Read, not mapped: a file cut short by someone else while mapped would end the process.
   TIFF* tiff = TIFFFdOpenExt(fd, path.c_str(), "rm", options);
   TIFFOpenOptionsFree(options);
-  if (!tiff) {
-    close(fd);
-    return false;
-  }
+  if (!tiff) close(fd);
+  return tiff;
+}
+
+PictureFault ReadTiffFile(FILE* file, const std::string& path, Picture& out) {
+  bool damaged = false;
+  TIFF* tiff = OpenTiff(file, path, damaged);
+  if (!tiff) return PictureFault::NotAPicture;
   // Errors before the pixels (the header, the first directory) make it no picture.
-  bool loaded = !damaged && ReadTiffPixels(tiff, out, damaged);
-  if (loaded) {
+  PictureFault fault = damaged ? PictureFault::NotAPicture : ReadTiffPixels(tiff, out, damaged);
+  if (fault == PictureFault::None) {
     ReadTiffProfile(tiff, out);
     out.damaged = damaged;
+    if (!TurnUpright(out)) fault = PictureFault::OutOfMemory;
   }
   TIFFClose(tiff);
-  if (!loaded) out = Picture();
-  return loaded;
+  return fault == PictureFault::None && out.damaged ? PictureFault::Damaged : fault;
+}
+
+}  // namespace
+
+// Turned upright here by the file's Orientation tag.
+PictureFault DecodeTiffFile(const std::string& path, Picture& out) {
+  return DecodeRegularFile(path, out, [&](FILE* file) { return ReadTiffFile(file, path, out); });
 }

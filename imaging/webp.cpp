@@ -12,17 +12,13 @@
 
 #include "imaging/codecs.h"
 #include "imaging/exif.h"
-#include "system/files.h"
 
 namespace {
 
-// libwebp decodes from memory: the whole file, which the caller has checked for size.
+// libwebp decodes from memory: the whole file, which the caller has checked for size. Without
+// memory for it, std::bad_alloc.
 bool ReadWholeFile(FILE* file, int64_t size, std::vector<uint8_t>& bytes) {
-  try {
-    bytes.resize(size_t(size));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  bytes.resize(size_t(size));
   return size > 0 && std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
@@ -42,13 +38,8 @@ void ReadWebpMetadata(const WebPDemuxer* demux, Picture& out) {
   WebPChunkIterator chunk;
   if (WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) out.orientation = WebpOrientation(chunk);
   WebPDemuxReleaseChunkIterator(&chunk);
-  if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
-    try {
-      out.colourProfile.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
-    } catch (const std::bad_alloc&) {
-      out.colourProfile.clear();  // the colours are kept as stored: better than no picture
-    }
-  }
+  if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk))
+    KeepColourProfile(out, chunk.chunk.bytes, chunk.chunk.size);
   WebPDemuxReleaseChunkIterator(&chunk);
 }
 
@@ -112,13 +103,15 @@ void SizeForView(int width, int height, int orientation, Fit fit, int& outWidth,
   }
 }
 
-bool ReadWebp(const WebPData& data, Picture& out, Fit fit) {
+PictureFault ReadWebp(const WebPData& data, Picture& out, Fit fit) {
   WebPBitstreamFeatures features;
-  if (WebPGetFeatures(data.bytes, data.size, &features) != VP8_STATUS_OK) return false;
+  if (WebPGetFeatures(data.bytes, data.size, &features) != VP8_STATUS_OK)
+    return PictureFault::NotAPicture;
   int64_t pixels = int64_t(features.width) * features.height;
   bool animated = features.has_animation != 0;
   int channels = animated || features.has_alpha ? 4 : 3;
-  if (features.width < 1 || features.height < 1 || pixels > MaxPicturePixels) return false;
+  if (features.width < 1 || features.height < 1) return PictureFault::NotAPicture;
+  if (pixels > MaxPicturePixels) return PictureFault::TooLarge;
   Picture metadata;
   WebPDemuxer* demux = WebPDemux(&data);
   if (demux) ReadWebpMetadata(demux, metadata);
@@ -129,26 +122,34 @@ bool ReadWebp(const WebPData& data, Picture& out, Fit fit) {
   // The file in memory, the picture, and for an animation the decoder's two canvases.
   int64_t bytes =
       int64_t(data.size) + int64_t(width) * height * channels + (animated ? 2 * pixels * 4 : 0);
-  if (bytes > MaxPictureBytes || !SizePicture(out, width, height, channels)) return false;
-  if (!(animated ? DecodeFirstFrame(data, out) : DecodeStill(data, out, scaled))) return false;
+  if (bytes > MaxPictureBytes) return PictureFault::TooLarge;
+  if (!SizePicture(out, width, height, channels)) return PictureFault::OutOfMemory;
+  if (!(animated ? DecodeFirstFrame(data, out) : DecodeStill(data, out, scaled)))
+    return PictureFault::NotAPicture;
   out.orientation = metadata.orientation;
   out.colourProfile = std::move(metadata.colourProfile);
-  return true;
+  return TurnUpright(out) ? PictureFault::None : PictureFault::OutOfMemory;
+}
+
+// The whole file, which libwebp decodes from memory.
+PictureFault ReadWebpFile(FILE* file, Picture& out, Fit fit) {
+  struct stat st {};
+  if (fstat(fileno(file), &st) != 0) return PictureFault::NotAPicture;
+  if (st.st_size > MaxPictureBytes) return PictureFault::TooLarge;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(file, st.st_size, bytes)) return PictureFault::NotAPicture;
+  return ReadWebp({bytes.data(), bytes.size()}, out, fit);
 }
 
 }  // namespace
 
-bool DecodeWebpFile(const std::string& path, Picture& out, Fit fit) {
-  out = Picture();
-  FILE* file = OpenRegularFile(path);
-  if (!file) return false;
-  struct stat st {};
-  std::vector<uint8_t> bytes;
-  bool read = fstat(fileno(file), &st) == 0 && st.st_size <= MaxPictureBytes &&
-              ReadWholeFile(file, st.st_size, bytes);
-  std::fclose(file);
-  WebPData data = {bytes.data(), bytes.size()};
-  bool loaded = read && ReadWebp(data, out, fit);
-  if (!loaded) out = Picture();
-  return loaded;
+// Turned upright here by the EXIF orientation read from the file.
+PictureFault DecodeWebpFile(const std::string& path, Picture& out, Fit fit) {
+  return DecodeRegularFile(path, out, [&](FILE* file) {
+    try {
+      return ReadWebpFile(file, out, fit);
+    } catch (const std::bad_alloc&) {
+      return PictureFault::OutOfMemory;
+    }
+  });
 }

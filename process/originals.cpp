@@ -20,7 +20,7 @@ RewriteFault ConvertPicture(const PictureRef& picture, const std::string& from,
                             const std::string& to) {
   TrashedFile kept;
   if (!KeepInTrash(from, kept)) return RewriteFault::NotTrashed;
-  if (!WriteNewPictureJpeg(picture, to, ProcessJpegQuality)) {
+  if (WritePictureJpeg(picture, to, ProcessJpegQuality, ExistingFile::Keep) != PictureFault::None) {
     TakeBackFromTrash(kept);
     return RewriteFault::NotWritten;
   }

@@ -171,7 +171,7 @@ std::vector<Rewrite> PlanRewrites(const Run& run) {
 
 // A picture at its own size, or at the most a JPEG can hold.
 PictureRead PictureAtFullSize(const std::string& folder, const std::string& name) {
-  PictureRead read = ReadPicture(folder + name, 0);
+  PictureRead read = ReadPicture(folder + name);
   if (!read.picture) return read;
   const PictureRef& picture = read.picture;
   int longest = std::max(picture->width, picture->height);
@@ -284,7 +284,7 @@ std::string NumberedName(const std::string& prefix, int counter, const std::stri
 
 PictureRead PictureAtHeight(const std::string& folder, const std::string& name, int target) {
   if (!IsBareFileName(name)) return {nullptr, PictureFault::NotFound};
-  PictureRead read = ReadPicture(folder + name, target);
+  PictureRead read = ReadPicture(folder + name, CoverHeight(target));
   if (!read.picture) return read;
   // Sizes come from the picture as stored, however small it was decoded.
   PictureSize size = ScaledSize(read.picture->fullWidth, read.picture->fullHeight, target);

@@ -116,7 +116,7 @@ PictureRef ReadPreviewFile(PreviewState& s, const PreviewKey& key) {
     watch = s.watch;
   }
   if (watch) watch(key.path);
-  return ReadPreview(key.path, key.width, key.height).picture;
+  return ReadPicture(key.path, PreviewSize(key.width, key.height)).picture;
 }
 
 void ReadAhead() {

@@ -42,11 +42,11 @@ int main(int argc, char** argv) {
   // The sensor's landscape picture, to be turned a quarter clockwise to be shown.
   Picture stored = Portrait(height, width);
   stored.orientation = 8;
-  TurnUpright(stored);
+  bool ok = TurnUpright(stored);
   testformats::Extras portrait;
   portrait.orientation = 6;
   portrait.exifOrientation = 6;
-  bool ok = testformats::WriteHeifFile(stored, folder + "IMG_4501.HEIC", false, portrait, 50);
+  ok = ok && testformats::WriteHeifFile(stored, folder + "IMG_4501.HEIC", false, portrait, 50);
   for (int i = 1; ok && i < count; ++i)
     ok = testformats::WriteHeifFile(testpictures::MakePhoto(width, height, uint32_t(i + 1)),
                                     folder + "IMG_" + std::to_string(4501 + i) + ".HEIC", false, {},

@@ -23,7 +23,7 @@ using testpictures::MeanAbsoluteDifference;
 // puts another colour into each corner, and lossy coding keeps them apart.
 Picture Quadrants(int width, int height, bool alpha = false) {
   Picture p;
-  SizePicture(p, width, height, alpha ? 4 : 3);
+  if (!SizePicture(p, width, height, alpha ? 4 : 3)) return Picture();
   const uint8_t colours[4][4] = {
       {255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 255}, {255, 255, 255, 64}};
   for (int y = 0; y < height; ++y)
@@ -38,8 +38,7 @@ Picture Quadrants(int width, int height, bool alpha = false) {
 // The picture as a viewer shows it when the file says to turn it.
 Picture Turned(Picture p, int orientation) {
   p.orientation = orientation;
-  TurnUpright(p);
-  return p;
+  return TurnUpright(p) ? p : Picture();
 }
 
 // Every sample the same in a grey picture: the red channel's.
@@ -167,7 +166,7 @@ TEST_F(FormatsTest, EveryFormatLoadsByContentUprightAndWithItsColourProfile) {
     SCOPED_TRACE(c.what);
     std::string path = dir / c.name;
     ASSERT_TRUE(c.write(path));
-    PictureRef p = ReadPicture(path, 0).picture;
+    PictureRef p = ReadPicture(path).picture;
     ASSERT_TRUE(p);
     EXPECT_EQ(p->width, c.shown.width);
     EXPECT_EQ(p->height, c.shown.height);
@@ -216,13 +215,13 @@ TEST_F(FormatsTest, DamagedFilesAreRefusedOrMarked) {
   for (const auto& [what, bytes] : refused) {
     SCOPED_TRACE(what);
     WriteBytes(dir / "bad.heic", bytes);
-    EXPECT_FALSE(ReadPicture(dir / "bad.heic", 0).picture);
+    EXPECT_FALSE(ReadPicture(dir / "bad.heic").picture);
   }
   // A TIFF with strips that fail to inflate shows the others.
   std::string broken = tiff;
   std::fill(broken.begin() + long(broken.size() / 3), broken.begin() + long(broken.size() / 2), 0);
   WriteBytes(dir / "broken.tif", broken);
-  PictureRef shown = ReadPicture(dir / "broken.tif", 0).picture;
+  PictureRef shown = ReadPicture(dir / "broken.tif").picture;
   ASSERT_TRUE(shown);
   EXPECT_TRUE(shown->damaged);
   EXPECT_EQ(shown->height, 192);
@@ -232,8 +231,25 @@ void PutLittleEndian(std::string& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (8 * i));
 }
 
-// Sizes declared in a few bytes are refused before anything is allocated for them.
-TEST_F(FormatsTest, AbsurdSizesAreRefusedWithoutAllocating) {
+void PutBigEndian(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (24 - 8 * i));
+}
+
+// A HEIF file as written, the size in each of its ispe boxes made width x height.
+std::string WithHeifSize(std::string heif, uint32_t width, uint32_t height) {
+  // At the box's type; its version and flags follow, then the size.
+  size_t box = heif.find("ispe");
+  if (box == std::string::npos) return "";
+  for (; box != std::string::npos; box = heif.find("ispe", box + 4)) {
+    PutBigEndian(heif, box + 8, width);
+    PutBigEndian(heif, box + 12, height);
+  }
+  return heif;
+}
+
+// Sizes declared in a few bytes are refused as too large, for a whole picture and a preview
+// alike, before anything is allocated for them.
+TEST_F(FormatsTest, AbsurdSizesAreRefusedAsTooLargeWithoutAllocating) {
   ASSERT_TRUE(WriteTiffFile({Quadrants(16, 16)}, dir / "small.tif"));
   std::string tiff = ReadBytes(dir / "small.tif");
   // The first directory's width and height entries, as the writer orders its tags.
@@ -250,13 +266,32 @@ TEST_F(FormatsTest, AbsurdSizesAreRefusedWithoutAllocating) {
   std::string webp = ReadBytes(dir / "small.webp");
   ASSERT_EQ(webp.compare(12, 4, "VP8L"), 0);
   PutLittleEndian(webp, 21, 16383 | 16383 << 14 | 1 << 28);  // 16384 x 16384 with alpha
+  ASSERT_TRUE(WriteHeifFile(Quadrants(16, 16), dir / "small.heic", false));
+  std::string heic = ReadBytes(dir / "small.heic");
+  const struct {
+    const char* what;
+    std::string bytes;
+    PictureFault previewFault;
+  } cases[] = {
+      {"TIFF 100000 x 100000", tiff, PictureFault::TooLarge},
+      // Scaled down as it is decoded, a preview of it is not too large; its data, made for
+      // 16 x 16 pixels, then fails.
+      {"WebP 16384 x 16384 with alpha", webp, PictureFault::NotAPicture},
+      {"HEIC 20000 x 20000", WithHeifSize(heic, 20000, 20000), PictureFault::TooLarge},
+      {"HEIC 100000 x 100000", WithHeifSize(heic, 100000, 100000), PictureFault::TooLarge},
+  };
   // Refused before anything is allocated for them: the peak stays where it was.
   long before = ResidentMiB("VmRSS:");
   bool measurable = ResetPeakMemory();
-  WriteBytes(dir / "huge.tif", tiff);
-  EXPECT_FALSE(ReadPicture(dir / "huge.tif", 0).picture);
-  WriteBytes(dir / "huge.webp", webp);
-  EXPECT_FALSE(ReadPicture(dir / "huge.webp", 0).picture);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.bytes.empty());
+    WriteBytes(dir / "huge", c.bytes);
+    PictureRead read = ReadPicture(dir / "huge");
+    EXPECT_FALSE(read.picture);
+    EXPECT_EQ(read.fault, PictureFault::TooLarge);
+    EXPECT_EQ(ReadPicture(dir / "huge", PreviewSize(40, 30)).fault, c.previewFault);
+  }
   if (measurable) {
     EXPECT_LT(ResidentMiB("VmHWM:") - before, 64);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/codecs.h"
+#include "imaging/picture.h"
 #include "process/process.h"
 #include "system/files.h"
 #include "tests/support/album.h"
@@ -98,7 +99,7 @@ TEST_F(HostilePicturesTest, FilesDeclaringMoreThanTheyHoldAreRefusedWithinTheirB
   for (const Refused& r : RefusedPictures) {
     SCOPED_TRACE(r.name);
     CopyFixture(r.name);
-    ChildRun run = RunInChild([&] { return LoadPicture(Path(r.name)); });
+    ChildRun run = RunInChild([&] { return ReadPicture(Path(r.name)).picture != nullptr; });
     EXPECT_TRUE(run.ended);
     EXPECT_FALSE(run.succeeded);
     EXPECT_LT(run.peakMiB - baseline, r.mostMiB) << "MiB";
@@ -111,13 +112,14 @@ TEST_F(HostilePicturesTest, AnInflationBombStopsAtItsLastRow) {
   ChildRun run = RunInChild([&] {
     rlimit cpu{2, 2};
     setrlimit(RLIMIT_CPU, &cpu);
-    return LoadPicture(Path("bomb.png")) && PictureWidth() == 8 && PictureHeight() == 8;
+    PictureRef p = ReadPicture(Path("bomb.png")).picture;
+    return p && p->width == 8 && p->height == 8;
   });
   EXPECT_TRUE(run.ended) << "the load went on inflating";
   EXPECT_TRUE(run.succeeded);
-  ASSERT_TRUE(LoadPicture(Path("bomb.png")));
-  const Picture& p = *PictureHandle();
-  EXPECT_EQ(p.pixels[(7 * 8 + 7) * 3], 30 * 7);
+  PictureRef p = ReadPicture(Path("bomb.png")).picture;
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->pixels[(7 * 8 + 7) * 3], 30 * 7);
 }
 
 TEST_F(HostilePicturesTest, ProcessLeavesHostileAndDamagedPicturesAsTheyAre) {
@@ -154,11 +156,15 @@ TEST_F(HostilePicturesTest, ProcessLeavesHostileAndDamagedPicturesAsTheyAre) {
 
 TEST_F(HostilePicturesTest, ADamagedPictureLoadsMarkedAndAWholeOneUnmarked) {
   CopyFixture("damaged.jpg");
-  ASSERT_TRUE(LoadPicture(Path("damaged.jpg")));
-  EXPECT_TRUE(PictureHandle()->damaged);
+  PictureRead damaged = ReadPicture(Path("damaged.jpg"));
+  ASSERT_TRUE(damaged.picture);
+  EXPECT_TRUE(damaged.picture->damaged);
+  EXPECT_EQ(damaged.fault, PictureFault::Damaged);
   ASSERT_TRUE(MakeJpeg(Path("whole.jpg")));
-  ASSERT_TRUE(LoadPicture(Path("whole.jpg")));
-  EXPECT_FALSE(PictureHandle()->damaged);
+  PictureRead whole = ReadPicture(Path("whole.jpg"));
+  ASSERT_TRUE(whole.picture);
+  EXPECT_FALSE(whole.picture->damaged);
+  EXPECT_EQ(whole.fault, PictureFault::None);
 }
 
 // Where the n-th start-of-scan marker stands; the end of the data when there are fewer.
@@ -219,15 +225,15 @@ TEST_F(HostilePicturesTest, OnlyMissingOrWrongPixelsMakeAPictureDamaged) {
     WriteBytes(Path(name), c.bytes);
     WriteBytes(Path("reference"), c.reference);
     names.push_back(name);
-    PictureRead read = ReadPicture(Path(name), 0);
+    PictureRead read = ReadPicture(Path(name));
     ASSERT_EQ(read.fault, c.fault);
     ASSERT_TRUE(read.picture);
     EXPECT_EQ(read.picture->damaged, c.fault == PictureFault::Damaged);
     if (c.fault == PictureFault::None) {
-      EXPECT_TRUE(read.picture->pixels == ReadPicture(Path("reference"), 0).picture->pixels);
+      EXPECT_TRUE(read.picture->pixels == ReadPicture(Path("reference")).picture->pixels);
     }
     // Decoded at a reduced scale, it says the same.
-    EXPECT_EQ(ReadPicture(Path(name), ThumbnailHeight).fault, c.fault);
+    EXPECT_EQ(ReadPicture(Path(name), CoverHeight(ThumbnailHeight)).fault, c.fault);
   }
   DeleteFile(Path("reference"));
   DeleteFile(Path("whole.png"));
@@ -270,21 +276,22 @@ TEST_F(HostilePicturesTest, RunningOutOfMemoryIsToldApartFromABadFile) {
       rlim_t room = rlim_t(AddressSpacePages() * sysconf(_SC_PAGESIZE) + (16 << 20));
       rlimit space{room, room};
       if (setrlimit(RLIMIT_AS, &space) != 0) return false;
-      PictureRead read = ReadPicture(Path(name), 0);
+      PictureRead read = ReadPicture(Path(name));
       return !read.picture && read.fault == PictureFault::OutOfMemory;
     });
     EXPECT_TRUE(run.succeeded) << name;
-    EXPECT_EQ(ReadPicture(Path(name), 0).fault, PictureFault::None) << name;
+    EXPECT_EQ(ReadPicture(Path(name)).fault, PictureFault::None) << name;
   }
 }
 
 TEST_F(HostilePicturesTest, ATwoHundredMegapixelPhotoStillLoads) {
   // A phone's largest pictures: 16384 x 12288, one colour so that it is quick to make.
   ASSERT_TRUE(EncodeJpegFile(MakeFlat(16384, 12288, 90, 120, 200), Path("huge.jpg"), 90));
-  ASSERT_TRUE(LoadPicture(Path("huge.jpg")));
-  EXPECT_EQ(PictureWidth(), 16384);
-  EXPECT_EQ(PictureHeight(), 12288);
-  EXPECT_FALSE(PictureHandle()->damaged);
+  PictureRef p = ReadPicture(Path("huge.jpg")).picture;
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->width, 16384);
+  EXPECT_EQ(p->height, 12288);
+  EXPECT_FALSE(p->damaged);
 }
 
 TEST_F(HostilePicturesTest, TheScalerRefusesAPictureWhoseBufferDoesNotMatchItsSize) {

@@ -16,6 +16,7 @@
 #include <png.h>
 
 #include "imaging/codecs.h"
+#include "imaging/picture.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -149,8 +150,7 @@ class ImagingTest : public ::testing::Test {
   void SetUp() override { StartImageServices(); }
   PictureRef Load(const std::string& name, const std::string& bytes) {
     WriteBytes(dir / name, bytes);
-    if (!LoadPicture(dir / name)) return nullptr;
-    return PictureHandle();
+    return ReadPicture(dir / name).picture;
   }
   TempFolder dir;
 };
@@ -423,25 +423,21 @@ TEST_F(ImagingTest, BrokenOrForeignFilesLeaveNoPicture) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(Load("good.png", png));
     EXPECT_FALSE(Load("bad.jpg", c.bytes));
-    EXPECT_FALSE(PictureHandle());
-    EXPECT_EQ(PictureWidth(), 0);
-    EXPECT_EQ(PictureHeight(), 0);
-    EXPECT_EQ(ReadPicture(dir / "bad.jpg", 0).fault, c.fault);
-    EXPECT_EQ(ReadPicture(dir / "bad.jpg", 4).fault, c.fault);  // at a reduced scale alike
+    EXPECT_EQ(ReadPicture(dir / "bad.jpg").fault, c.fault);
+    EXPECT_EQ(ReadPicture(dir / "bad.jpg", CoverHeight(4)).fault,
+              c.fault);  // at a reduced scale alike
   }
   // Nothing after the last row is read (a crafted file makes it gigabytes of inflating), so a
   // PNG that lacks only its end chunk has every row and loads whole.
-  ASSERT_TRUE(Load("whole.png", png));
-  PictureRef whole = PictureHandle();
-  ASSERT_TRUE(Load("noend.png", png.substr(0, png.size() - 12)));
-  EXPECT_EQ(PictureHandle()->pixels, whole->pixels);
-  EXPECT_FALSE(LoadPicture(dir / "missing.jpg"));
-  EXPECT_EQ(ReadPicture(dir / "missing.jpg", 0).fault, PictureFault::NotFound);
+  PictureRef whole = Load("whole.png", png);
+  ASSERT_TRUE(whole);
+  PictureRef noEnd = Load("noend.png", png.substr(0, png.size() - 12));
+  ASSERT_TRUE(noEnd);
+  EXPECT_EQ(noEnd->pixels, whole->pixels);
+  EXPECT_EQ(ReadPicture(dir / "missing.jpg").fault, PictureFault::NotFound);
   MakeFolder(dir / "folder.jpg");
-  EXPECT_FALSE(LoadPicture(dir / "folder.jpg"));
-  EXPECT_EQ(ReadPicture(dir / "folder.jpg", 0).fault, PictureFault::NotFound);
+  EXPECT_EQ(ReadPicture(dir / "folder.jpg").fault, PictureFault::NotFound);
 }
 
 void PutBigEndian(std::string& bytes, size_t at, uint32_t value, int length) {
@@ -476,9 +472,8 @@ TEST_F(ImagingTest, AbsurdSizesAreRefusedWithoutAllocating) {
   bool measurable = ResetPeakMemory();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
-    EXPECT_FALSE(Load("huge.png", c.second));
-    EXPECT_FALSE(PictureHandle());
-    EXPECT_EQ(ReadPicture(dir / "huge.png", 0).fault, PictureFault::TooLarge);
+    WriteBytes(dir / "huge.png", c.second);
+    EXPECT_EQ(ReadPicture(dir / "huge.png").fault, PictureFault::TooLarge);
   }
   if (measurable) {
     EXPECT_LT(ResidentMiB("VmHWM:") - before, 64);
@@ -609,29 +604,23 @@ TEST(AreaAverage, MatchesTheOverlapMeanForOddSizes) {
     }
 }
 
-TEST_F(ImagingTest, ScalingReplacesThePictureAndLeavesTheOldOneAlone) {
-  ASSERT_TRUE(Load("a.png", MakeShadedPng(4, 2, false, [](int x, int) {
-                     return Bytes{uint8_t(x < 2 ? 0 : 200), 0, 0};
-                   })));
-  PictureRef before = PictureHandle();
-  ScalePicture(4, 2);
-  EXPECT_EQ(PictureHandle(), before);
-  ScalePicture(0, 2);
-  ScalePicture(3, -1);
-  ScalePicture(20000, 20000);
-  EXPECT_EQ(PictureHandle(), before);  // sizes below 1 or beyond the pixel limit change nothing
-  ScalePicture(2, 1);
-  PictureRef after = PictureHandle();
+TEST_F(ImagingTest, ScalingMakesANewPictureAndLeavesTheOldOneAlone) {
+  PictureRef before = Load("a.png", MakeShadedPng(4, 2, false, [](int x, int) {
+                             return Bytes{uint8_t(x < 2 ? 0 : 200), 0, 0};
+                           }));
+  ASSERT_TRUE(before);
+  // Its own size, sides below 1 or beyond the pixel limit: the picture itself.
+  const std::pair<int, int> unchanged[] = {{4, 2}, {0, 2}, {3, -1}, {20000, 20000}};
+  for (auto [w, h] : unchanged) EXPECT_EQ(ScaledPicture(before, w, h), before) << w << "x" << h;
+  PictureRef after = ScaledPicture(before, 2, 1);
   ASSERT_NE(after, before);
-  EXPECT_EQ(PictureWidth(), 2);
-  EXPECT_EQ(PictureHeight(), 1);
+  EXPECT_EQ(after->width, 2);
+  EXPECT_EQ(after->height, 1);
   EXPECT_EQ(PixelAt(after, 1, 0), (Bytes{200, 0, 0}));
   EXPECT_EQ(before->width, 4);  // a view showing the old picture keeps it intact
   EXPECT_EQ(PixelAt(before, 3, 1), (Bytes{200, 0, 0}));
 
-  ASSERT_FALSE(LoadPicture(dir / "missing.png"));
-  ScalePicture(10, 10);
-  EXPECT_FALSE(PictureHandle());
+  EXPECT_FALSE(ScaledPicture(nullptr, 10, 10));
   EXPECT_TRUE(AreaAverage(Picture(), 3, 3).pixels.empty());
 }
 
@@ -680,12 +669,13 @@ SavedJpeg ReadSavedJpeg(const std::string& path) {
 }
 
 TEST_F(ImagingTest, SavedJpegIsBaselineJfifWithHalvedChroma) {
-  ASSERT_TRUE(Load("a.png", MakeShadedPng(48, 40, false, [](int x, int y) {
-                     return Bytes{uint8_t(x * 5), uint8_t(y * 6), 90};
-                   })));
-  ScalePicture(45, 33);
+  PictureRef picture = Load("a.png", MakeShadedPng(48, 40, false, [](int x, int y) {
+                              return Bytes{uint8_t(x * 5), uint8_t(y * 6), 90};
+                            }));
+  ASSERT_TRUE(picture);
   // JPEG data whatever the name
-  ASSERT_EQ(WritePictureJpeg(PictureHandle(), dir / "out.png", 9), PictureFault::None);
+  ASSERT_EQ(WritePictureJpeg(ScaledPicture(picture, 45, 33), dir / "out.png", 9),
+            PictureFault::None);
   SavedJpeg s = ReadSavedJpeg(dir / "out.png");
   ASSERT_TRUE(s.read);
   EXPECT_EQ(s.width, 45);
@@ -698,23 +688,27 @@ TEST_F(ImagingTest, SavedJpegIsBaselineJfifWithHalvedChroma) {
 }
 
 TEST_F(ImagingTest, QualityIsClampedAndScaledByTen) {
-  ASSERT_TRUE(Load("a.png", MakeShadedPng(8, 8, false, [](int, int) { return Bytes{1, 2, 3}; })));
+  PictureRef picture = Load("a.png", MakeShadedPng(8, 8, false, [](int, int) {
+                              return Bytes{1, 2, 3};
+                            }));
+  ASSERT_TRUE(picture);
   // First entry of the luminance table, 16 at libjpeg quality 50.
   const std::pair<int, int> cases[] = {{9, 3}, {5, 16}, {10, 1}, {15, 1}, {-3, 800}};
   for (auto [quality, quant] : cases) {
     SCOPED_TRACE(quality);
-    ASSERT_EQ(WritePictureJpeg(PictureHandle(), dir / "q.jpg", quality), PictureFault::None);
+    ASSERT_EQ(WritePictureJpeg(picture, dir / "q.jpg", quality), PictureFault::None);
     EXPECT_EQ(ReadSavedJpeg(dir / "q.jpg").firstQuant, quant);  // 800: baseline not forced
   }
 }
 
 TEST_F(ImagingTest, TransparencyIsBlendedOntoWhite) {
-  ASSERT_TRUE(Load("a.png", MakeShadedPng(16, 48, true, [](int, int y) {
-                     if (y < 16) return Bytes{255, 0, 0, 0};  // invisible red
-                     if (y < 32) return Bytes{0, 0, 0, 128};  // half black
-                     return Bytes{30, 60, 200, 255};          // opaque blue
-                   })));
-  ASSERT_EQ(WritePictureJpeg(PictureHandle(), dir / "out.jpg", 10), PictureFault::None);
+  PictureRef picture = Load("a.png", MakeShadedPng(16, 48, true, [](int, int y) {
+                              if (y < 16) return Bytes{255, 0, 0, 0};  // invisible red
+                              if (y < 32) return Bytes{0, 0, 0, 128};  // half black
+                              return Bytes{30, 60, 200, 255};          // opaque blue
+                            }));
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(WritePictureJpeg(picture, dir / "out.jpg", 10), PictureFault::None);
   SavedJpeg s = ReadSavedJpeg(dir / "out.jpg");
   ASSERT_TRUE(s.read);
   auto at = [&](int x, int y) { return Bytes(&s.rows[y][x * 3], &s.rows[y][x * 3] + 3); };
@@ -724,24 +718,25 @@ TEST_F(ImagingTest, TransparencyIsBlendedOntoWhite) {
 }
 
 TEST_F(ImagingTest, FailedSavesWriteNothing) {
-  ASSERT_FALSE(LoadPicture(dir / "missing.png"));
-  EXPECT_EQ(WritePictureJpeg(PictureHandle(), dir / "empty.jpg", 9), PictureFault::NotWritten);
+  EXPECT_EQ(WritePictureJpeg(nullptr, dir / "empty.jpg", 9), PictureFault::NotWritten);
   EXPECT_FALSE(FileExists(dir / "empty.jpg"));
 
-  ASSERT_TRUE(Load("a.png", MakeShadedPng(4, 4, false, [](int, int) { return Bytes{1, 2, 3}; })));
-  EXPECT_EQ(WritePictureJpeg(PictureHandle(), dir / "no/such/folder/out.jpg", 9),
-            PictureFault::NotWritten);
+  PictureRef small = Load("a.png", MakeShadedPng(4, 4, false, [](int, int) {
+                            return Bytes{1, 2, 3};
+                          }));
+  ASSERT_TRUE(small);
+  EXPECT_EQ(WritePictureJpeg(small, dir / "no/such/folder/out.jpg", 9), PictureFault::NotWritten);
   MakeFolder(dir / "folder.jpg");
-  EXPECT_EQ(WritePictureJpeg(PictureHandle(), dir / "folder.jpg", 9), PictureFault::NotWritten);
-  PictureRef small = PictureHandle();
+  EXPECT_EQ(WritePictureJpeg(small, dir / "folder.jpg", 9), PictureFault::NotWritten);
 
   // Wider than JPEG allows: the encoder fails once the file is already being written.
-  ASSERT_TRUE(Load("wide.png", MakeShadedPng(70000, 1, false, [](int, int) {
-                     return Bytes{1, 2, 3};
-                   })));
+  PictureRef wide = Load("wide.png", MakeShadedPng(70000, 1, false, [](int, int) {
+                           return Bytes{1, 2, 3};
+                         }));
+  ASSERT_TRUE(wide);
   WriteBytes(dir / "old.jpg", "previous contents");
   auto namesBefore = FolderNames(dir.path());
-  EXPECT_EQ(WritePictureJpeg(PictureHandle(), dir / "old.jpg", 9), PictureFault::NotWritten);
+  EXPECT_EQ(WritePictureJpeg(wide, dir / "old.jpg", 9), PictureFault::NotWritten);
   EXPECT_EQ(ReadBytes(dir / "old.jpg"), "previous contents");
   EXPECT_EQ(FolderNames(dir.path()), namesBefore);  // no temporary left behind
 
@@ -760,13 +755,27 @@ TEST_F(ImagingTest, FailedSavesWriteNothing) {
   EXPECT_EQ(ReadBytes(dir / "kept.jpg"), "the user's own");
 }
 
-TEST_F(ImagingTest, SaveReplacesAnExistingFile) {
+TEST_F(ImagingTest, SaveReplacesAnExistingFileOnlyWhenAllowedTo) {
   WriteBytes(dir / "out.jpg", std::string(100000, 'x'));
-  ASSERT_TRUE(Load("a.png", MakeShadedPng(4, 4, false, [](int, int) { return Bytes{1, 2, 3}; })));
-  ASSERT_EQ(WritePictureJpeg(PictureHandle(), dir / "out.jpg", 9), PictureFault::None);
-  ASSERT_TRUE(LoadPicture(dir / "out.jpg"));
-  EXPECT_EQ(PictureWidth(), 4);
+  PictureRef picture = Load("a.png", MakeShadedPng(4, 4, false, [](int, int) {
+                              return Bytes{1, 2, 3};
+                            }));
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(WritePictureJpeg(picture, dir / "out.jpg", 9), PictureFault::None);
+  PictureRef saved = ReadPicture(dir / "out.jpg").picture;
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->width, 4);
   EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"a.png", "out.jpg"}));
+
+  // Kept: a file already there stays as it was, and a new name is written.
+  WriteBytes(dir / "kept.jpg", "the user's own");
+  EXPECT_EQ(WritePictureJpeg(picture, dir / "kept.jpg", 9, ExistingFile::Keep),
+            PictureFault::NotWritten);
+  EXPECT_EQ(ReadBytes(dir / "kept.jpg"), "the user's own");
+  ASSERT_EQ(WritePictureJpeg(picture, dir / "new.jpg", 9, ExistingFile::Keep), PictureFault::None);
+  EXPECT_EQ(ReadPicture(dir / "new.jpg").fault, PictureFault::None);
+  EXPECT_EQ(FolderNames(dir.path()),
+            (std::vector<std::string>{"a.png", "kept.jpg", "new.jpg", "out.jpg"}));
 }
 
 }  // namespace

@@ -143,10 +143,10 @@ TEST(ReducedRead, LooksAsTheExactAverageOfTheWholePicture) {
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = MakeCaseFile(dir, c, seed++);
-    PictureRead preview = ReadPreview(path, c.viewWidth, c.viewHeight);
+    PictureRead preview = ReadPicture(path, PreviewSize(c.viewWidth, c.viewHeight));
     ASSERT_TRUE(preview.picture);
     EXPECT_EQ(preview.fault, PictureFault::None);
-    PictureRef whole = ReadPicture(path, 0).picture;
+    PictureRef whole = ReadPicture(path).picture;
     ASSERT_TRUE(whole);
     EXPECT_EQ(preview.picture->width, c.viewWidth);
     EXPECT_EQ(preview.picture->height, c.viewHeight);
@@ -168,9 +168,9 @@ TEST(ReducedRead, FailsAsTheWholeReadFails) {
   WriteBytes(dir / "cut.png", bytes.substr(0, bytes.size() / 2));
   for (const char* name : {"missing.jpg", "text.jpg", "cut.bmp", "cut.png"}) {
     SCOPED_TRACE(name);
-    PictureRead preview = ReadPreview(dir / name, 200, 150);
+    PictureRead preview = ReadPicture(dir / name, PreviewSize(200, 150));
     EXPECT_FALSE(preview.picture);
-    EXPECT_EQ(preview.fault, ReadPicture(dir / name, 0).fault);
+    EXPECT_EQ(preview.fault, ReadPicture(dir / name).fault);
   }
 }
 
@@ -203,7 +203,7 @@ TEST(ReducedRead, NeverHoldsTheWholePicture) {
   for (const char* name : {"camera.jpg", "camera.png", "camera.bmp"}) {
     SCOPED_TRACE(name);
     ChildRun run = RunInChild([&] {
-      PictureRef p = ReadPreview(dir / name, 400, 300).picture;
+      PictureRef p = ReadPicture(dir / name, PreviewSize(400, 300)).picture;
       return p && p->width == 400 && std::abs(p->pixels[0] - 90) <= 3;
     });
     EXPECT_TRUE(run.succeeded);
@@ -212,7 +212,7 @@ TEST(ReducedRead, NeverHoldsTheWholePicture) {
   // libjpeg holds every coefficient of a progressive file, as much as the picture itself,
   // whatever the scale; a view small enough for 1/8 scale reads the DC scans alone.
   ChildRun run = RunInChild([&] {
-    PictureRef p = ReadPreview(dir / "progressive.jpg", 120, 90).picture;
+    PictureRef p = ReadPicture(dir / "progressive.jpg", PreviewSize(120, 90)).picture;
     return p && p->width == 120 && std::abs(p->pixels[0] - 90) <= 3;
   });
   EXPECT_TRUE(run.succeeded);
@@ -257,7 +257,7 @@ TEST(ProgressiveMeans, GiveLibjpegsPixelsAtOneEighth) {
     std::string path = MakeCaseFile(dir, {c.name, c.width, c.height, 0, 0, 0}, seed++);
     if (std::string(c.name).find("late") != std::string::npos) MoveExifBeforeFirstScan(path);
     Picture means, reference;
-    ASSERT_TRUE(DecodeJpegMeans(path, means, 50, 50));
+    ASSERT_TRUE(DecodeJpegDcScans(path, means, 50, 50));
     ASSERT_EQ(DecodeJpegFile(path, reference, 50, 50), PictureFault::None);
     ASSERT_EQ(reference.block, 8);
     EXPECT_EQ(means.block, 8);
@@ -303,13 +303,13 @@ TEST(ProgressiveMeans, LeaveToLibjpegWhatTheyCannotVouchFor) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Picture means;
-    EXPECT_EQ(DecodeJpegMeans(dir / c.name, means, 20, 20), c.readAsMeans);
+    EXPECT_EQ(DecodeJpegDcScans(dir / c.name, means, 20, 20), c.readAsMeans);
     EXPECT_EQ(means.width, c.readAsMeans ? 300 : 0);
-    PictureRead preview = ReadPreview(dir / c.name, 20, 20);
+    PictureRead preview = ReadPicture(dir / c.name, PreviewSize(20, 20));
     EXPECT_TRUE(preview.picture);
-    EXPECT_EQ(preview.fault, ReadPicture(dir / c.name, 0).fault);
+    EXPECT_EQ(preview.fault, ReadPicture(dir / c.name).fault);
   }
-  EXPECT_EQ(ReadPicture(dir / "marker-in-dc.jpg", 0).fault, PictureFault::Damaged);
+  EXPECT_EQ(ReadPicture(dir / "marker-in-dc.jpg").fault, PictureFault::Damaged);
 }
 
 class PreviewTest : public WindowTest {

@@ -10,6 +10,7 @@
 
 #include "app/startup.h"
 #include "imaging/codecs.h"
+#include "imaging/picture.h"
 #include "system/files.h"
 #include "system/text.h"
 #include "tests/support/album.h"

@@ -77,7 +77,7 @@ TEST(ShrinkOnLoad, SizesComeFromThePictureAsStoredAtEveryScale) {
     std::string name = WriteCase(dir, c, MakeFlat(c.width, c.height, 90, 140, 200));
     SCOPED_TRACE(name + " to " + std::to_string(c.target));
     PictureSize upright = UprightSize(c);
-    PictureRef decoded = ReadPicture(dir / name, c.target).picture;
+    PictureRef decoded = ReadPicture(dir / name, CoverHeight(c.target)).picture;
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->height, c.decodedRows);
     EXPECT_EQ(decoded->fullWidth, upright.width);
@@ -106,7 +106,7 @@ TEST(ShrinkOnLoad, PicturesLookAsTheExactAverageOfTheWholePicture) {
     std::string name = WriteCase(dir, c, MakePhoto(c.width, c.height, seed++));
     SCOPED_TRACE(name + " to " + std::to_string(c.target));
     PictureRef fast = PictureAtHeight(Workspace.albumFolder, name, c.target).picture;
-    PictureRef whole = ReadPicture(dir / name, 0).picture;
+    PictureRef whole = ReadPicture(dir / name).picture;
     ASSERT_TRUE(fast && whole);
     ASSERT_EQ(whole->height, UprightSize(c).height);
     Picture exact = AreaAverage(*whole, fast->width, fast->height);
@@ -133,11 +133,11 @@ TEST(ShrinkOnLoad, BlocksCutShortByThePictureEdgeStayInLine) {
   for (const Case& c : odd) {
     std::string name = WriteCase(dir, c, MakeRippledPhoto(c.width, c.height, c.target, seed++));
     SCOPED_TRACE(name + " to " + std::to_string(c.target));
-    PictureRef decoded = ReadPicture(dir / name, c.target).picture;
+    PictureRef decoded = ReadPicture(dir / name, CoverHeight(c.target)).picture;
     ASSERT_TRUE(decoded);
     ASSERT_EQ(decoded->height, c.decodedRows);
     PictureRef fast = PictureAtHeight(Workspace.albumFolder, name, c.target).picture;
-    PictureRef whole = ReadPicture(dir / name, 0).picture;
+    PictureRef whole = ReadPicture(dir / name).picture;
     ASSERT_TRUE(fast && whole);
     Picture exact = AreaAverage(*whole, fast->width, fast->height);
     // These score 43 to 52 dB; with the cut blocks taken whole, 32 to 38.
@@ -152,7 +152,7 @@ TEST(ShrinkOnLoad, DamagedDataIsNoticedAtAReducedScaleToo) {
   std::string bytes = ReadBytes(dir / "IMG_damaged.jpg");
   // Cut in the middle of its data and ended there: the lower part decodes grey.
   WriteBytes(dir / "IMG_damaged.jpg", bytes.substr(0, bytes.size() / 2) + "\xFF\xD9");
-  PictureRef whole = ReadPicture(dir / "IMG_damaged.jpg", 0).picture;
+  PictureRef whole = ReadPicture(dir / "IMG_damaged.jpg").picture;
   ASSERT_TRUE(whole);
   EXPECT_TRUE(whole->damaged);
   PictureRef thumbnail = PictureAtHeight(Workspace.albumFolder, "IMG_damaged.jpg", 160).picture;

@@ -103,8 +103,9 @@ std::pair<int, int> StoredPixel(int orientation, int x, int y, int w, int h) {
 Picture TurnedBy(const Picture& stored, int orientation) {
   bool sideways = orientation >= 5;
   Picture p;
-  SizePicture(p, sideways ? stored.height : stored.width, sideways ? stored.width : stored.height,
-              stored.channels);
+  if (!SizePicture(p, sideways ? stored.height : stored.width,
+                   sideways ? stored.width : stored.height, stored.channels))
+    return Picture();
   size_t n = size_t(stored.channels);
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) {
@@ -131,7 +132,7 @@ const int QuadrantColours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 
 // right: every turn and mirror puts another colour in each corner.
 Picture Quadrants(int width = 32, int height = 16) {
   Picture p;
-  SizePicture(p, width, height, 3);
+  if (!SizePicture(p, width, height, 3)) return Picture();
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       int q = (y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1);
@@ -220,10 +221,11 @@ TEST_F(UprightTest, EveryOrientationOfJpegAndPngLoadsUpright) {
     AddPngChunk(late, "eXIf", TiffOrientation(t.orientation), true);
     for (const std::string& path : {jpeg, png, late}) {
       SCOPED_TRACE(path);
-      ASSERT_TRUE(LoadPicture(path));
-      EXPECT_EQ(PictureWidth(), t.width);
-      EXPECT_EQ(PictureHeight(), t.height);
-      ExpectCorners(*PictureHandle(), t.corners);
+      PictureRef p = ReadPicture(path).picture;
+      ASSERT_TRUE(p);
+      EXPECT_EQ(p->width, t.width);
+      EXPECT_EQ(p->height, t.height);
+      ExpectCorners(*p, t.corners);
     }
   }
 }
@@ -245,8 +247,8 @@ TEST_F(UprightTest, TurnedPicturesHoldExactlyTheStoredPixelsTurned) {
     AddJpegSegment(Path("turned.jpg"), 0xE1, Bytes("Exif\0\0", 6) + tag);
     for (const auto& scale : scales) {
       SCOPED_TRACE("block " + std::to_string(scale.block));
-      PictureRef plain = ReadPicture(Path("stored.jpg"), scale.cover).picture;
-      PictureRef turned = ReadPicture(Path("turned.jpg"), scale.cover).picture;
+      PictureRef plain = ReadPicture(Path("stored.jpg"), CoverHeight(scale.cover)).picture;
+      PictureRef turned = ReadPicture(Path("turned.jpg"), CoverHeight(scale.cover)).picture;
       ASSERT_TRUE(plain && turned);
       ASSERT_EQ(turned->block, scale.block);
       EXPECT_TRUE(turned->pixels == TurnedBy(*plain, o).pixels);
@@ -264,7 +266,7 @@ TEST_F(UprightTest, TurnedPicturesHoldExactlyTheStoredPixelsTurned) {
         SCOPED_TRACE(std::string(png) + (afterPixels ? ", tag after the pixels" : ""));
         WriteBytes(Path("turned.png"), ReadBytes(Path(png)));
         AddPngChunk(Path("turned.png"), "eXIf", tag, afterPixels);
-        PictureRef turned = ReadPicture(Path("turned.png"), 0).picture;
+        PictureRef turned = ReadPicture(Path("turned.png")).picture;
         ASSERT_TRUE(turned);
         EXPECT_TRUE(turned->pixels == TurnedBy(stored, o).pixels);
       }
@@ -291,7 +293,7 @@ TEST_F(UprightTest, TurningAPictureTakesNoSecondCopyOfIt) {
   for (const char* name : {"before.png", "after.png", "phone.jpg"}) {
     SCOPED_TRACE(name);
     ChildRun run = RunInChild([&] {
-      PictureRef upright = ReadPicture(Path(name), 0).picture;
+      PictureRef upright = ReadPicture(Path(name)).picture;
       PictureRef thumbnail = ScaledPicture(upright, 120, 160);
       return upright && upright->width == 3000 && thumbnail && thumbnail->height == 160;
     });
@@ -328,24 +330,26 @@ TEST_F(UprightTest, ProcessHoldsOneLargePictureAtATimeOnAnyNumberOfWorkers) {
 
 TEST_F(UprightTest, WithoutATagWithTagOneOrWithADamagedBlockThePictureIsAsStored) {
   ASSERT_TRUE(EncodeJpegFile(Quadrants(), Path("plain.jpg"), 95));
-  ASSERT_TRUE(LoadPicture(Path("plain.jpg")));
-  PictureRef plain = PictureHandle();
+  PictureRef plain = ReadPicture(Path("plain.jpg")).picture;
+  ASSERT_TRUE(plain);
   Bytes damaged = TiffOrientation(6);
   damaged[8] = 40;  // forty entries in a block of two
   const Bytes blocks[] = {TiffOrientation(1), damaged, TiffOrientation(6).substr(0, 20)};
   for (const Bytes& block : blocks) {
     WriteBytes(Path("tagged.jpg"), ReadBytes(Path("plain.jpg")));
     AddJpegSegment(Path("tagged.jpg"), 0xE1, Bytes("Exif\0\0", 6) + block);
-    ASSERT_TRUE(LoadPicture(Path("tagged.jpg")));
-    EXPECT_EQ(PictureHandle()->pixels, plain->pixels);
-    EXPECT_EQ(PictureWidth(), 32);
+    PictureRef tagged = ReadPicture(Path("tagged.jpg")).picture;
+    ASSERT_TRUE(tagged);
+    EXPECT_EQ(tagged->pixels, plain->pixels);
+    EXPECT_EQ(tagged->width, 32);
   }
   // An APP1 segment of another kind (XMP) says nothing about orientation.
   WriteBytes(Path("xmp.jpg"), ReadBytes(Path("plain.jpg")));
   AddJpegSegment(Path("xmp.jpg"), 0xE1,
                  Bytes("http://ns.adobe.com/xap/1.0/\0", 29) + TiffOrientation(6));
-  ASSERT_TRUE(LoadPicture(Path("xmp.jpg")));
-  EXPECT_EQ(PictureWidth(), 32);
+  PictureRef xmp = ReadPicture(Path("xmp.jpg")).picture;
+  ASSERT_TRUE(xmp);
+  EXPECT_EQ(xmp->width, 32);
 }
 
 // A phone's portrait photo: 800 x 600 pixels stored, shown 600 x 800.

@@ -1,4 +1,4 @@
-// imaging/jpegmeans.cpp - a progressive JPEG read at 1/8 scale from its DC coefficients alone.
+// imaging/jpegdcscans.cpp - a progressive JPEG read at 1/8 scale from its DC coefficients alone.
 //
 // libjpeg keeps every coefficient of a progressive picture until its last scan, whatever the
 // scale it decodes at: 72 MB for a 24-megapixel photograph. At 1/8 scale each pixel is the
@@ -465,7 +465,7 @@ bool MakeMeans(const Frame& f, Picture& out) {
 
 }  // namespace
 
-bool DecodeJpegMeans(const std::string& path, Picture& out, int coverHeight, int coverWidth) {
+bool DecodeJpegDcScans(const std::string& path, Picture& out, int coverHeight, int coverWidth) {
   out = Picture();
   FILE* file = OpenRegularFile(path);
   if (!file) return false;
