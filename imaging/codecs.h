@@ -52,6 +52,8 @@
 //                                              them
 //   PlaceStoredPixels(upright, orientation, pixels, x, step, y, count)
 //                                              pixels x, x + step, ... of stored row y, the same
+//   StoredSideways(orientation)                whether its rows are the upright picture's
+//                                              columns
 //
 // The picture type, its faults and its memory are in imaging/pixels.h, below these.
 #pragma once
