@@ -24,8 +24,15 @@ need_display() {
 start_window_manager() {
   command -v openbox >/dev/null || fail "openbox is missing (make test installs it)"
   openbox --sm-disable >"$XDG_RUNTIME_DIR/openbox.log" 2>&1 &
-  for _ in $(seq 1 50); do
+  wm=$!
+  for _ in $(seq 1 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    # On a loaded machine the server may not take connections yet when openbox first tries:
+    # it gives up at once, so it is started again.
+    if ! kill -0 "$wm" 2>/dev/null; then
+      openbox --sm-disable >"$XDG_RUNTIME_DIR/openbox.log" 2>&1 &
+      wm=$!
+    fi
     sleep 0.1
   done
   fail "the window manager did not start on $DISPLAY: $(cat "$XDG_RUNTIME_DIR/openbox.log")"
