@@ -225,7 +225,7 @@ void ReduceAndConvertPictures(Run& run) {
   for (const Rewrite& r : rewrites)
     run.report.steps.push_back(
         {r.newName.empty() ? ProcessStep::Reduce : ProcessStep::Convert, r.name, r.newName, ""});
-  StepReport* steps = &run.report.steps[first];
+  StepReport* steps = run.report.steps.data() + first;
   const ProcessSettings& s = run.settings;
   RunPass(run, int(rewrites.size()), [&s, &rewrites, steps](int index) {
     return RewritePicture(s, rewrites[size_t(index)], steps[index]);
@@ -254,7 +254,7 @@ void WriteThumbnails(Run& run) {
   const size_t first = run.report.steps.size();
   for (const std::string& name : names)
     run.report.steps.push_back({ProcessStep::Thumbnail, name, "", ""});
-  StepReport* steps = &run.report.steps[first];
+  StepReport* steps = run.report.steps.data() + first;
   const ProcessSettings& s = run.settings;
   RunPass(run, int(names.size()),
           [&s, steps](int index) { return WriteThumbnail(s, steps[index]); });
