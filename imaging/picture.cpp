@@ -192,8 +192,8 @@ JpegLayout ReadJpegLayout(const std::string& path) {
     if (marker == 0xE1 && !sized && length >= 6 && std::memcmp(data, exifMark, 6) == 0)
       orientation = ExifOrientation(data + 6, length - 6);
     // Start-of-frame markers: C0 to CF but C4 (Huffman tables), C8 and CC (arithmetic tables).
-    bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                 marker != 0xCC;
+    bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame && length >= 5 && !sized) {
       layout.height = data[1] << 8 | data[2];
       layout.width = data[3] << 8 | data[4];

@@ -92,8 +92,8 @@ using PictureRef = std::shared_ptr<const Picture>;
 
 // What the head of a JPEG file says of it, without decoding a pixel.
 struct JpegLayout {
-  bool jpeg = false;     // the head is a JPEG's, up to its first frame
-  int width = 0;         // upright, as it is shown
+  bool jpeg = false;  // the head is a JPEG's, up to its first frame
+  int width = 0;      // upright, as it is shown
   int height = 0;
   bool upright = false;  // stored as it is shown: no EXIF orientation turns it
 };

@@ -237,8 +237,8 @@ PictureRef RewritePicture(const ProcessSettings& s, const Rewrite& r, StepReport
     step.kept = true;
     return PreviewOfKept(s, r.name);
   }
-  PictureRead read = s.reduceTarget ? ReducedPicture(s, r.name, layout)
-                                    : PictureAtFullSize(s.albumFolder, r.name);
+  PictureRead read =
+      s.reduceTarget ? ReducedPicture(s, r.name, layout) : PictureAtFullSize(s.albumFolder, r.name);
   if (!read.picture) {
     step.fault = PictureFaultText(read.fault);
     return nullptr;
