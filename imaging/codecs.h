@@ -36,8 +36,9 @@
 //   DecodeRegularFile(path, out, read)         read(file) on the regular file at path, `out`
 //                                              emptied unless it gives a picture; NotFound
 //                                              without such a file
-//   EncodeJpegFile(in, path, libjpegQuality, existing)  the file written whole; replacing one
-//                                              already there only with ExistingFile::Replace
+//   EncodeJpegFile(in, path, libjpegQuality, existing, note)  the file written whole; replacing
+//                                              one already there only with ExistingFile::Replace;
+//                                              a note, when given, as its comment (COM) segment
 //   AreaAverage(in, width, height)             every output pixel the mean of the area under it,
 //                                              of the full picture when `in` is reduced
 //   StartRowAverage(a, width, height, channels, outWidth, outHeight), AddAverageRow(a, row)
@@ -81,7 +82,8 @@ PictureFault DecodeHeifFile(const std::string& path, Picture& out);
 PictureFault DecodeWebpFile(const std::string& path, Picture& out, Fit fit = {});
 PictureFault DecodeTiffFile(const std::string& path, Picture& out);
 [[nodiscard]] bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality,
-                                  ExistingFile existing = ExistingFile::Replace);
+                                  ExistingFile existing = ExistingFile::Replace,
+                                  const std::string& note = "");
 Picture AreaAverage(const Picture& in, int width, int height);
 
 // Which source pixels make up each output pixel along one axis, and with what weights.

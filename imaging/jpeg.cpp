@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <jpeglib.h>
 
@@ -298,7 +299,7 @@ void BlendRowOntoWhite(const uint8_t* rgba, JSAMPLE* rgb, int width) {
   }
 }
 
-bool WriteJpeg(const Picture& in, FILE* file, int quality) {
+bool WriteJpeg(const Picture& in, FILE* file, int quality, const std::string& note) {
   jpeg_compress_struct cinfo{};
   JpegErrors errors;
   cinfo.err = UseJpegErrors(errors);
@@ -319,6 +320,9 @@ bool WriteJpeg(const Picture& in, FILE* file, int quality) {
   // metadata (orientation, place, camera) is written.
   if (!in.colourProfile.empty())
     jpeg_write_icc_profile(&cinfo, in.colourProfile.data(), unsigned(in.colourProfile.size()));
+  if (!note.empty())
+    jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(note.data()),
+                      unsigned(note.size()));
   JSAMPARRAY blended = nullptr;
   if (in.channels == 4)
     blended = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
@@ -340,10 +344,11 @@ bool WriteJpeg(const Picture& in, FILE* file, int quality) {
 }  // namespace
 
 bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality,
-                    ExistingFile existing) {
+                    ExistingFile existing, const std::string& note) {
   if (in.width < 1 || in.height < 1 || (in.channels != 3 && in.channels != 4)) return false;
   if (in.pixels.size() != size_t(in.width) * in.height * in.channels) return false;
-  auto write = [&](FILE* file) { return WriteJpeg(in, file, libjpegQuality); };
+  if (note.size() > MaxJpegNote) return false;
+  auto write = [&](FILE* file) { return WriteJpeg(in, file, libjpegQuality, note); };
   FileFault fault =
       existing == ExistingFile::Replace ? WriteFileWhole(path, write) : WriteFileNew(path, write);
   return fault == FileFault::None;

@@ -3,13 +3,16 @@
 #include "imaging/picture.h"
 
 #include "imaging/codecs.h"
+#include "imaging/exif.h"
 #include "system/files.h"
 
 #include <libheif/heif.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -39,10 +42,10 @@ bool IsAvifHead(const std::string& head) {
                               heif_has_compatible_brand(data, length, "avif") == 1);
 }
 
-// The first bytes of a file, enough to tell the formats apart (a HEIF file's brands included);
-// false when there is no regular file to read.
-bool ReadFileHead(const std::string& path, std::string& head) {
-  head.assign(64, '\0');
+// The first bytes of a file, by default enough to tell the formats apart (a HEIF file's brands
+// included); false when there is no regular file to read.
+bool ReadFileHead(const std::string& path, std::string& head, size_t bytes = 64) {
+  head.assign(bytes, '\0');
   FILE* f = OpenRegularFile(path);
   if (!f) return false;
   head.resize(std::fread(&head[0], 1, head.size(), f));
@@ -140,9 +143,78 @@ PictureRef ScaledPicture(const PictureRef& picture, int width, int height) {
 }
 
 PictureFault WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality,
-                              ExistingFile existing) {
+                              ExistingFile existing, const std::string& note) {
   quality = std::min(std::max(quality, 0), 10);
-  if (!picture || !EncodeJpegFile(*picture, path, 10 * quality, existing))
+  if (!picture || !EncodeJpegFile(*picture, path, 10 * quality, existing, note))
     return PictureFault::NotWritten;
   return PictureFault::None;
+}
+
+namespace {
+
+// The JPEG markers from the start of `head` up to the first scan: marker code, and where its
+// payload stands in `head`; false when the bytes are no JPEG or end before a scan.
+template <class Visit>
+bool WalkJpegMarkers(const std::string& head, Visit visit) {
+  auto byte = [&](size_t at) { return static_cast<unsigned char>(head[at]); };
+  if (head.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return false;
+  size_t at = 2;
+  while (at + 4 <= head.size()) {
+    if (byte(at) != 0xFF) return false;
+    int marker = byte(at + 1);
+    if (marker == 0xFF) {  // fill bytes before a marker
+      at++;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return true;
+    size_t length = size_t(byte(at + 2)) << 8 | byte(at + 3);
+    if (length < 2 || at + 2 + length > head.size()) return false;
+    visit(marker, at + 4, length - 2);
+    at += 2 + length;
+  }
+  return false;
+}
+
+// The head of a file: enough for every marker a writer puts before the first scan.
+constexpr size_t JpegHeadBytes = 256 * 1024;
+
+}  // namespace
+
+JpegLayout ReadJpegLayout(const std::string& path) {
+  static const char exifMark[] = "Exif\0";
+  std::string head;
+  ReadFileHead(path, head, JpegHeadBytes);
+  JpegLayout layout;
+  int orientation = 1;
+  bool sized = false;
+  bool walked = WalkJpegMarkers(head, [&](int marker, size_t at, size_t length) {
+    const auto* data = reinterpret_cast<const uint8_t*>(head.data()) + at;
+    if (marker == 0xE1 && !sized && length >= 6 && std::memcmp(data, exifMark, 6) == 0)
+      orientation = ExifOrientation(data + 6, length - 6);
+    // Start-of-frame markers: C0 to CF but C4 (Huffman tables), C8 and CC (arithmetic tables).
+    bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame && length >= 5 && !sized) {
+      layout.height = data[1] << 8 | data[2];
+      layout.width = data[3] << 8 | data[4];
+      sized = true;
+    }
+  });
+  if (!walked || !sized || layout.width < 1 || layout.height < 1) return JpegLayout();
+  layout.jpeg = true;
+  layout.upright = orientation == 1;
+  if (StoredSideways(orientation)) std::swap(layout.width, layout.height);
+  return layout;
+}
+
+std::string ReadJpegNote(const std::string& path) {
+  std::string head, note;
+  ReadFileHead(path, head, JpegHeadBytes);
+  bool found = false;
+  WalkJpegMarkers(head, [&](int marker, size_t at, size_t length) {
+    if (marker != 0xFE || found) return;
+    note = head.substr(at, length);
+    found = true;
+  });
+  return note;
 }

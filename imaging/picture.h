@@ -20,11 +20,18 @@
 //                                   kept; the picture itself when it is whole at that size
 //                                   already, and when it cannot be made (a side below 1, more
 //                                   than MaxPicturePixels in all, memory run out)
-//   WritePictureJpeg(picture, path, quality, existing)  JPEG at quality 10 x q, written whole;
-//                                   a file already at the path is replaced with
+//   WritePictureJpeg(picture, path, quality, existing, note)  JPEG at quality 10 x q, written
+//                                   whole; a file already at the path is replaced with
 //                                   ExistingFile::Replace (the default) and left, nothing
 //                                   written, with ExistingFile::Keep; the colour profile goes
-//                                   with it, no other metadata; PictureFault::None when written
+//                                   with it, and the note (at most MaxJpegNote bytes) as its
+//                                   comment segment, no other metadata; PictureFault::None when
+//                                   written
+//   ReadJpegLayout(path)            whether the file holds JPEG data, and its size upright and
+//                                   whether it needs turning, from its head alone, no pixel
+//                                   decoded; all 0 and false for any other file
+//   ReadJpegNote(path)              the first comment segment of a JPEG file's head; "" when it
+//                                   has none or is no JPEG
 //   BrowsersShowFile(path)          false for a file whose content web browsers cannot show
 //                                   (HEIC and other HEIF that is not AVIF, TIFF); true otherwise
 //
@@ -50,5 +57,8 @@ inline PictureWanted PreviewSize(int width, int height) { return {0, width, heig
                                       PictureWanted wanted = WholePicture());
 PictureRef ScaledPicture(const PictureRef& picture, int width, int height);
 PictureFault WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality,
-                              ExistingFile existing = ExistingFile::Replace);
+                              ExistingFile existing = ExistingFile::Replace,
+                              const std::string& note = "");
 bool BrowsersShowFile(const std::string& path);
+JpegLayout ReadJpegLayout(const std::string& path);
+std::string ReadJpegNote(const std::string& path);

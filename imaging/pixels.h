@@ -90,6 +90,17 @@ struct Picture {
 
 using PictureRef = std::shared_ptr<const Picture>;
 
+// What the head of a JPEG file says of it, without decoding a pixel.
+struct JpegLayout {
+  bool jpeg = false;  // the head is a JPEG's, up to its first frame
+  int width = 0;      // upright, as it is shown
+  int height = 0;
+  bool upright = false;  // stored as it is shown: no EXIF orientation turns it
+};
+
+// A JPEG comment segment holds at most this many bytes.
+constexpr size_t MaxJpegNote = 65533;
+
 // Why a file gave no picture, or a damaged one.
 enum class [[nodiscard]] PictureFault{
     None,

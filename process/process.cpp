@@ -16,6 +16,7 @@
 
 #include "imaging/picture.h"
 #include "process/originals.h"
+#include "process/sourcenote.h"
 #include "process/workers.h"
 #include "system/files.h"
 #include "system/text.h"
@@ -108,9 +109,24 @@ void RunPass(const Run& run, int count, const PictureWork& work) {
   });
 }
 
+// The rebuilt list is the folder's, in the folder's order; each picture the album held keeps
+// its caption under its new name.
+std::vector<PictureEntry> ListWithCaptions(const std::string& folder,
+                                           const std::map<std::string, std::string>& captions) {
+  std::vector<PictureEntry> entries = EntriesOfNames(ListPictureNames(folder));
+  for (PictureEntry& entry : entries) {
+    auto caption = captions.find(entry.fileName);
+    if (caption != captions.end()) entry.caption = caption->second;
+  }
+  return entries;
+}
+
 void RenamePictures(Run& run) {
   const std::string& folder = run.settings.albumFolder;
   const std::vector<PictureEntry> entries = run.report.entries;
+  // Each caption by the name its picture has now; a picture listed twice keeps its first.
+  std::map<std::string, std::string> captions;
+  for (const PictureEntry& entry : entries) captions.emplace(entry.fileName, entry.caption);
   // The counter moves on for every entry, renamed or not.
   for (size_t index = 0; index < entries.size(); ++index) {
     const std::string& name = entries[index].fileName;
@@ -119,13 +135,18 @@ void RenamePictures(Run& run) {
     FileFault fault = FileFault::NotFound;
     if (IsBareFileName(name) && IsBareFileName(step.newName))
       fault = RenameNoReplace(folder + name, folder + step.newName);
-    // A thumbnail follows only its own picture: moved alone it would show another one's.
-    if (fault == FileFault::None)
-      (void)RenameNoReplace(folder + ThumbnailName(name), folder + ThumbnailName(step.newName));
     step.fault = FileFaultText(fault);
     run.report.steps.push_back(step);
+    if (fault != FileFault::None) continue;
+    // A thumbnail follows only its own picture: moved alone it would show another one's. A
+    // picture without one yet has none to move; the thumbnail pass makes it.
+    (void)RenameNoReplace(folder + ThumbnailName(name), folder + ThumbnailName(step.newName));
+    auto caption = captions.find(name);
+    if (caption == captions.end()) continue;
+    captions[step.newName] = caption->second;
+    captions.erase(caption);
   }
-  run.report.entries = EntriesOfNames(ListPictureNames(folder));
+  run.report.entries = ListWithCaptions(folder, captions);
 }
 
 // A run killed while it wrote a picture leaves the temporary it wrote into; the next run
@@ -184,16 +205,44 @@ PictureRead PictureAtFullSize(const std::string& folder, const std::string& name
   return {scaled, read.fault};
 }
 
+// A picture's preview read from a file: its thumbnail, or the picture itself.
+PictureRef PreviewOfFile(const ProcessSettings& s, const std::string& path) {
+  if (s.previewWidth < 1 || s.previewHeight < 1) return nullptr;
+  return ReadPicture(path, PreviewSize(s.previewWidth, s.previewHeight)).picture;
+}
+
+// What a picture left as it is shows: its thumbnail when it has one, which is cheap to read.
+PictureRef PreviewOfKept(const ProcessSettings& s, const std::string& name) {
+  PictureRef preview = PreviewOfFile(s, s.albumFolder + ThumbnailName(name));
+  return preview ? preview : PreviewOfFile(s, s.albumFolder + name);
+}
+
+// The reduce target is a most, never a least: a picture at or below it keeps its size.
+PictureRead ReducedPicture(const ProcessSettings& s, const std::string& name,
+                           const JpegLayout& layout) {
+  if (layout.jpeg && layout.height > s.reduceTarget)
+    return PictureAtHeight(s.albumFolder, name, s.reduceTarget);
+  PictureRead read = PictureAtFullSize(s.albumFolder, name);
+  if (!read.picture || read.picture->height <= s.reduceTarget) return read;
+  return ScaleToHeight(read, s.reduceTarget);
+}
+
 // Runs on a worker thread, on nothing but its arguments and its own step. A picture decoded
-// from damaged data replaces nothing.
+// from damaged data replaces nothing. A JPEG already upright and no higher than the reduce
+// target is left exactly as it is: a run again finds every picture it reduced so.
 PictureRef RewritePicture(const ProcessSettings& s, const Rewrite& r, StepReport& step) {
-  PictureRead read = s.reduceTarget ? PictureAtHeight(s.albumFolder, r.name, s.reduceTarget)
-                                    : PictureAtFullSize(s.albumFolder, r.name);
+  std::string path = s.albumFolder + r.name;
+  JpegLayout layout = s.reduceTarget ? ReadJpegLayout(path) : JpegLayout();
+  if (layout.jpeg && layout.upright && layout.height <= s.reduceTarget && r.newName.empty()) {
+    step.kept = true;
+    return PreviewOfKept(s, r.name);
+  }
+  PictureRead read =
+      s.reduceTarget ? ReducedPicture(s, r.name, layout) : PictureAtFullSize(s.albumFolder, r.name);
   if (!read.picture) {
     step.fault = PictureFaultText(read.fault);
     return nullptr;
   }
-  std::string path = s.albumFolder + r.name;
   if (read.picture->damaged)
     step.fault = "damaged: the original is kept";
   else if (r.newName.empty())
@@ -235,15 +284,26 @@ void ReduceAndConvertPictures(Run& run) {
 
 // The thumbnail of one picture; what the preview shows of it, or null when it could not be
 // made. Runs on a worker thread, on nothing but its arguments. A damaged picture gets its
-// thumbnail too: only its own file is never replaced (the reduce pass sees to that).
+// thumbnail too: only its own file is never replaced (the reduce pass sees to that). A
+// thumbnail that holds its picture's note as it is now is current and left alone.
 PictureRef WriteThumbnail(const ProcessSettings& s, StepReport& step) {
+  if (!IsBareFileName(step.name)) {
+    step.fault = PictureFaultText(PictureFault::NotFound);
+    return nullptr;
+  }
+  const std::string thumbnail = s.albumFolder + ThumbnailName(step.name);
+  const std::string note = SourceNote(s.albumFolder + step.name);
+  if (!note.empty() && ReadJpegNote(thumbnail) == note) {
+    step.kept = true;
+    return PreviewOfFile(s, thumbnail);
+  }
   PictureRead read = PictureAtHeight(s.albumFolder, step.name, ThumbnailHeight);
   if (!read.picture) {
     step.fault = PictureFaultText(read.fault);
     return nullptr;
   }
   PictureFault written =
-      WritePictureJpeg(read.picture, s.albumFolder + ThumbnailName(step.name), ProcessJpegQuality);
+      WritePictureJpeg(read.picture, thumbnail, ProcessJpegQuality, ExistingFile::Replace, note);
   step.fault = PictureFaultText(written);
   return PreviewOf(s, read.picture);
 }
@@ -282,9 +342,7 @@ std::string NumberedName(const std::string& prefix, int counter, const std::stri
   return prefix + RenameNumber(counter) + "." + extension;
 }
 
-PictureRead PictureAtHeight(const std::string& folder, const std::string& name, int target) {
-  if (!IsBareFileName(name)) return {nullptr, PictureFault::NotFound};
-  PictureRead read = ReadPicture(folder + name, CoverHeight(target));
+PictureRead ScaleToHeight(const PictureRead& read, int target) {
   if (!read.picture) return read;
   // Sizes come from the picture as stored, however small it was decoded.
   PictureSize size = ScaledSize(read.picture->fullWidth, read.picture->fullHeight, target);
@@ -298,8 +356,14 @@ PictureRead PictureAtHeight(const std::string& folder, const std::string& name, 
   return {scaled, read.fault};
 }
 
+PictureRead PictureAtHeight(const std::string& folder, const std::string& name, int target) {
+  if (!IsBareFileName(name)) return {nullptr, PictureFault::NotFound};
+  return ScaleToHeight(ReadPicture(folder + name, CoverHeight(target)), target);
+}
+
 std::string DescribeStep(const StepReport& step) {
   static const char* const verbs[] = {"renamed", "reduced", "converted", "thumbnailed"};
+  if (step.kept) return step.name + ": left as it is";
   std::string line = step.name + ": " + verbs[int(step.step)];
   if (!step.newName.empty()) line += " to " + step.newName;
   if (!step.fault.empty()) line = step.name + ": not " + verbs[int(step.step)] + ": " + step.fault;

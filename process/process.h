@@ -11,6 +11,8 @@
 //                                     order
 //   PictureAtHeight(folder, name, target)  a picture of the folder scaled to the target height
 //                                     as the passes scale it, or why there is none
+//   ScaleToHeight(read, target)       a picture read scaled so, its size taken from the
+//                                     picture as stored
 //   ScaledSize(width, height, target) the size PictureAtHeight gives a picture of that size
 //   RenameNumber(counter)             the three characters a new name carries
 //   NumberedName(prefix, counter, name)  the new name of a picture on renaming
@@ -46,14 +48,18 @@ struct ProcessSettings {
 
 enum class ProcessStep { Rename, Reduce, Convert, Thumbnail };
 
-// One step of the run on one picture: done when `fault` is empty, else why not.
+// One step of the run on one picture: done when `fault` is empty, else why not; `kept` when
+// nothing needed doing (a picture already within the reduce target, a thumbnail still
+// current), the file left exactly as it was.
 struct StepReport {
   ProcessStep step = ProcessStep::Rename;
   std::string name;
   std::string newName;  // a renamed or converted picture's new name
   std::string fault;
+  bool kept = false;
   bool operator==(const StepReport& o) const {
-    return step == o.step && name == o.name && newName == o.newName && fault == o.fault;
+    return step == o.step && name == o.name && newName == o.newName && fault == o.fault &&
+           kept == o.kept;
   }
 };
 
@@ -68,6 +74,7 @@ ProcessReport ProcessAlbum(const ProcessSettings& settings,
                            const std::vector<PictureEntry>& entries,
                            const ProcessProgress& progress);
 PictureRead PictureAtHeight(const std::string& folder, const std::string& name, int target);
+PictureRead ScaleToHeight(const PictureRead& read, int target);
 PictureSize ScaledSize(int width, int height, int target);
 std::string RenameNumber(int counter);
 std::string NumberedName(const std::string& prefix, int counter, const std::string& name);

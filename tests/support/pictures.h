@@ -164,6 +164,22 @@ inline void Leave(j_common_ptr c) { longjmp(reinterpret_cast<Errors*>(c->err)->j
 inline void Quiet(j_common_ptr) {}
 }  // namespace detail
 
+// A JPEG file's bytes with the comment segments of its head taken out: two files written from
+// the same pixels are equal so even when their comments name different times. Anything else
+// comes back as it is.
+inline std::string WithoutJpegComments(const std::string& bytes) {
+  auto at = [&bytes](size_t i) { return int(static_cast<unsigned char>(bytes[i])); };
+  if (bytes.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) return bytes;
+  std::string kept = bytes.substr(0, 2);
+  size_t i = 2;
+  while (i + 4 <= bytes.size() && at(i) == 0xFF && at(i + 1) != 0xDA) {
+    size_t length = size_t(at(i + 2) << 8 | at(i + 3));
+    if (at(i + 1) != 0xFE) kept += bytes.substr(i, 2 + length);
+    i += 2 + length;
+  }
+  return kept + bytes.substr(std::min(i, bytes.size()));
+}
+
 inline JpegFacts InspectJpeg(const std::string& path, int libjpegQuality) {
   JpegFacts facts;
   FILE* f = std::fopen(path.c_str(), "rb");

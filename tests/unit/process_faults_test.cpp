@@ -195,13 +195,19 @@ class SmallDisk {
 };
 
 TEST_F(ProcessFaultTest, AFullDiskLeavesEveryPictureWholeAndNoTemporaryFile) {
-  SmallDisk disk(scratch / "disk/", 512);
+  // Taller than the target, so that each is reduced; the disk holds the originals and 256 KB
+  // more, room for a few of them reduced to 768 at quality 90 and not for all.
+  album = scratch / "staging/";
+  MakeFolder(album);
+  WritePhotos(8, 1600, 1200);
+  size_t bytes = 0;
+  for (const auto& [name, original] : originals) bytes += original.size();
+  SmallDisk disk(scratch / "disk/", int(bytes / 1024) + 256);
   if (!disk.Mounted())
     GTEST_SKIP() << "cannot mount a small tmpfs here (needs CAP_SYS_ADMIN); the write "
                     "failures are still covered by the file size limit test";
   album = scratch / "disk/";
-  // About 11 KB each as written, about 130 KB each once reduced to 768: three fit.
-  WritePhotos(8, 400, 300);
+  for (const auto& [name, original] : originals) WriteBytes(Path(name), original);
 
   ProcessReport report = Run(Settings(false, 768, true), Scanned());
 
@@ -221,7 +227,7 @@ TEST_F(ProcessFaultTest, AFullDiskLeavesEveryPictureWholeAndNoTemporaryFile) {
     if (!FileExists(Path(thumbnail))) continue;
     JpegFacts facts = InspectJpeg(Path(thumbnail), 90);
     EXPECT_TRUE(facts.readable) << thumbnail;
-    EXPECT_EQ(facts.width, 213) << thumbnail;  // from 400 x 300 and from 1023 x 767 alike
+    EXPECT_EQ(facts.width, 213) << thumbnail;  // from 1600 x 1200 and from 1023 x 767 alike
     EXPECT_EQ(facts.height, 160) << thumbnail;
     Picture decoded;
     EXPECT_EQ(DecodeJpegFile(Path(thumbnail), decoded), PictureFault::None) << thumbnail;
@@ -252,9 +258,9 @@ class FileSizeLimit {
 };
 
 TEST_F(ProcessFaultTest, AWriteCutShortLeavesThePictureAsItWas) {
-  WritePhotos(3, 400, 300);
+  WritePhotos(3, 1600, 1200);
   for (const char* name : {"flat1.jpg", "flat2.jpg"}) {
-    ASSERT_TRUE(EncodeJpegFile(MakeFlat(400, 300, 90, 140, 200), Path(name), 75));
+    ASSERT_TRUE(EncodeJpegFile(MakeFlat(1600, 1200, 90, 140, 200), Path(name), 75));
     originals[name] = ReadBytes(Path(name));
   }
   ProcessReport report;

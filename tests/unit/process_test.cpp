@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +16,7 @@
 #include "app/startup.h"
 #include "imaging/codecs.h"
 #include "imaging/picture.h"
+#include "process/sourcenote.h"
 #include "system/files.h"
 #include "system/text.h"
 #include "tests/support/album.h"
@@ -216,7 +222,7 @@ TEST_F(ProcessDataTest, ReduceRewritesEveryFormatAsJpegUnderItsOwnName) {
   };
   const Expected expected[] = {
       {"wide.jpg", 640, 480, 213, 160},  {"tall.jpg", 360, 480, 120, 160},
-      {"small.png", 720, 480, 240, 160}, {"pano.bmp", 1920, 480, 640, 160},
+      {"small.png", 300, 200, 240, 160}, {"pano.bmp", 1920, 480, 640, 160},  // never enlarged
       {"shade.png", 600, 480, 200, 160},
   };
   for (const Expected& e : expected) {
@@ -282,8 +288,11 @@ TEST_F(ProcessDataTest, RenameNumbersPicturesAndThumbnailsInListOrder) {
   EXPECT_EQ(StepLines(report),
             (Lines{"boat.jpg: renamed to pic001.jpg", "dock.PNG: renamed to pic002.PNG",
                    "pier.bmp: renamed to pic003.bmp"}));
-  // The album is the folder listed again: no captions.
-  EXPECT_EQ(report.entries, Listed({"pic001.jpg", "pic002.PNG", "pic003.bmp"}));
+  // The album is the folder listed again, each caption under its picture's new name.
+  std::vector<PictureEntry> renamed;
+  for (const char* name : {"pic001.jpg", "pic002.PNG", "pic003.bmp"})
+    renamed.push_back(MakePictureEntry(name, "a caption"));
+  EXPECT_EQ(report.entries, renamed);
 }
 
 // Renaming never replaces a file and never reaches outside the album: whatever the list
@@ -434,7 +443,10 @@ TEST_F(ProcessDataTest, WithAnEmptyPrefixNumbers100To199DropOutOfTheRebuiltList)
 TEST_F(ProcessDataTest, PicturesThatCannotBeReadAreLeftAloneAndTheReportSaysWhy) {
   WritePhotoJpeg(Path("a.jpg"), 1024, 768, 9);
   WriteBytes(Path("bad.jpg"), "\xFF\xD8 not really a JPEG");
-  WriteBytes(Path("cut.jpg"), ReadBytes(QUOREL_FIXTURES "/hostile/damaged.jpg"));
+  // Cut in its scan data and taller than the target, so that the reduce pass decodes it.
+  WritePhotoJpeg(Path("cut.jpg"), 800, 600, 17);
+  std::string whole = ReadBytes(Path("cut.jpg"));
+  WriteBytes(Path("cut.jpg"), whole.substr(0, whole.size() * 2 / 3) + "\xFF\xD9");
   WriteBytes(Path("gone.jpg"), "deleted after the scan");
   ASSERT_TRUE(WritePngFile(MakePhoto(1, 1000, 10), Path("sliver.png")));  // no column left
   MakeFolder(Path("holiday.jpg"));
@@ -597,12 +609,156 @@ TEST_F(ProcessDataTest, APhoneFolderOfEveryFormatEndsInPicturesBrowsersShow) {
   EXPECT_EQ(reduced.entries.at(3).caption, "Harbour at dawn");
   for (const std::string& name : reducedNames) {
     if (name == "IMG_4514.HEIC") continue;
+    EXPECT_TRUE(BrowsersShowFile(Path(name))) << name;
+    // Upright JPEG data no higher than the target stays as the phone wrote it.
+    if (name == "chat.JPEG" || name == "download.jfif" || name == "scan.jpg") {
+      EXPECT_EQ(ReadBytes(Path(name)), before[Rel(name)]) << name;
+      continue;
+    }
     bool tall = name == "IMG_4512.jpg" || name == "scan-2.jpg";
     ExpectWrittenJpeg(Path(name), tall ? 360 : 640, 480);
-    EXPECT_TRUE(BrowsersShowFile(Path(name))) << name;
   }
   EXPECT_EQ(ReadBytes(trash + "photo.avif"), before[Rel("photo.avif")]);
   EXPECT_EQ(ReadBytes(trash + "sticker.webp"), before[Rel("sticker.webp")]);
+}
+
+// Process run again on a growing album redoes what changed since, and only that: pictures
+// already within the reduce target and thumbnails that still match their pictures are left
+// byte for byte, and nothing more goes into the Trash.
+TEST_F(ProcessDataTest, ARunAgainRedoesOnlyWhatChanged) {
+  auto trashNow = [] {
+    Files files;
+    namespace fs = std::filesystem;
+    fs::path trash = fs::path(getenv("XDG_DATA_HOME")) / "Trash";
+    if (fs::exists(trash))
+      for (const auto& e : fs::recursive_directory_iterator(trash))
+        if (e.is_regular_file()) files[e.path().string()] = ReadBytes(e.path().string());
+    return files;
+  };
+  auto redone = [](const ProcessReport& report) {
+    Lines lines;
+    for (const StepReport& step : report.steps)
+      if (!step.kept) lines.push_back(DescribeStep(step));
+    return lines;
+  };
+  // What differs between two snapshots, by name.
+  auto changed = [](const Files& before, const Files& after) {
+    Lines names;
+    for (const auto& [name, bytes] : after)
+      if (!before.count(name) || before.at(name) != bytes) names.push_back(name);
+    for (const auto& [name, bytes] : before)
+      if (!after.count(name)) names.push_back(name);
+    return names;
+  };
+  // big is reduced; small and edge are JPEG within 480 already; tiny is a PNG far below it.
+  auto makeAlbum = [this] {
+    std::filesystem::remove_all(album);
+    MakeFolder(album);
+    WritePhotoJpeg(Path("big.jpg"), 1600, 1200, 30);
+    WritePhotoJpeg(Path("small.jpg"), 320, 240, 31);
+    WritePhotoJpeg(Path("edge.jpg"), 639, 479, 32);
+    ASSERT_TRUE(WritePngFile(MakePhoto(8, 8, 33), Path("tiny.png")));
+  };
+
+  // The same options twice: the second run finds nothing to do.
+  const std::pair<const char*, int> twice[] = {
+      {"start-up options", 0},
+      {"reduce to 480 and thumbnails", 480},
+  };
+  for (const auto& [what, target] : twice) {
+    SCOPED_TRACE(what);
+    makeAlbum();
+    const ProcessSettings settings = Settings(false, target, true);
+    Run(settings, Scanned());
+    Files files = Snapshot(), trash = trashNow();
+    ProcessReport again = Run(settings, Scanned());
+    EXPECT_EQ(Snapshot(), files);
+    EXPECT_EQ(trashNow(), trash);
+    EXPECT_EQ(redone(again), Lines{});
+    EXPECT_EQ(again.steps.size(), 4u * (target ? 2 : 1));
+  }
+
+  // A reduce never enlarges: upright JPEG within the target stays as it is, anything else is
+  // written as JPEG at its own size.
+  makeAlbum();
+  Files before = Snapshot();
+  ProcessReport report = Run(Settings(false, 480, false), Scanned());
+  EXPECT_EQ(StepLines(report), (Lines{"big.jpg: reduced", "edge.jpg: left as it is",
+                                      "small.jpg: left as it is", "tiny.png: reduced"}));
+  for (const char* name : {"small.jpg", "edge.jpg"})
+    EXPECT_EQ(ReadBytes(Path(name)), before[Rel(name)]) << name;
+  ExpectWrittenJpeg(Path("big.jpg"), 640, 480);
+  ExpectWrittenJpeg(Path("tiny.png"), 8, 8);
+
+  // Each change is redone on the next run, and nothing else.
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    Lines redone;
+    Lines changed;   // in the album
+    size_t trashed;  // files added to the Trash
+  };
+  const Change changes[] = {
+      {"a new picture",
+       [&] { WritePhotoJpeg(Path("new.jpg"), 800, 600, 34); },
+       {"new.jpg: reduced", "new.jpg: thumbnailed"},
+       {Rel("1new.jpg"), Rel("new.jpg")},
+       2},  // new.jpg and where it came from
+      {"a picture changed with its time stamp kept",
+       [&] {
+         struct stat st;
+         ASSERT_EQ(stat(Path("small.jpg").c_str(), &st), 0);
+         std::string bytes = ReadBytes(Path("small.jpg"));
+         ASSERT_TRUE(EncodeJpegFile(MakeFlat(320, 240, 20, 200, 40), Path("small.jpg"), 75));
+         std::string flat = ReadBytes(Path("small.jpg"));
+         ASSERT_LT(flat.size(), bytes.size());
+         WriteBytes(Path("small.jpg"), flat + std::string(bytes.size() - flat.size(), '\0'));
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, Path("small.jpg").c_str(), times, 0), 0);
+       },
+       {"small.jpg: thumbnailed"},
+       {Rel("1small.jpg")},
+       0},
+      {"a deleted thumbnail",
+       [&] { DeleteFile(Path("1edge.jpg")); },
+       {"edge.jpg: thumbnailed"},
+       {Rel("1edge.jpg")},
+       0},
+      {"another picture in a thumbnail's place",
+       [&] { WriteBytes(Path("1big.jpg"), ReadBytes(Path("edge.jpg"))); },
+       {"big.jpg: thumbnailed"},
+       {Rel("1big.jpg")},
+       0},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    makeAlbum();
+    Run(Settings(false, 480, true), Scanned());
+    c.make();
+    Files files = Snapshot(), trash = trashNow();
+
+    ProcessReport again = Run(Settings(false, 480, true), Scanned());
+
+    EXPECT_EQ(redone(again), c.redone);
+    EXPECT_EQ(changed(files, Snapshot()), c.changed);
+    Files trashAdded = trashNow();
+    for (const auto& [name, bytes] : trash) trashAdded.erase(name);
+    EXPECT_EQ(trashAdded.size(), c.trashed);
+    for (const PictureEntry& entry : Scanned())
+      EXPECT_EQ(ReadJpegNote(Path(ThumbnailName(entry.fileName))), SourceNote(Path(entry.fileName)))
+          << entry.fileName;
+  }
+
+  // Captions stay with their pictures through a rename.
+  makeAlbum();
+  std::vector<PictureEntry> entries = Scanned();
+  entries[0].caption = "Harbour";
+  entries[2].caption = "Old map";
+  report = Run(Settings(true, 0, false), entries);
+  EXPECT_EQ(report.entries,
+            (std::vector<PictureEntry>{
+                MakePictureEntry("pic001.jpg", "Harbour"), MakePictureEntry("pic002.jpg", ""),
+                MakePictureEntry("pic003.jpg", "Old map"), MakePictureEntry("pic004.png", "")}));
 }
 
 // ---- the window's edge
@@ -670,10 +826,11 @@ TEST_F(ProcessTest, ARenameRunListsTheFolderAgainWithNothingSelected) {
 
   PressProcess();
 
-  // The list comes from the folder again: no captions, nothing selected.
+  // The list comes from the folder again, captions under the new names, nothing selected.
   EXPECT_EQ(ListItems(PictureList),
-            (std::vector<std::string>{FitText("pic001.jpg", 20), FitText("pic002.PNG", 20),
-                                      FitText("pic003.bmp", 20)}));
+            (std::vector<std::string>{FitText("pic001.jpg", 20) + "a caption",
+                                      FitText("pic002.PNG", 20) + "a caption",
+                                      FitText("pic003.bmp", 20) + "a caption"}));
   EXPECT_EQ(ControlState(PictureList), -1);
   EXPECT_EQ(Workspace.selectionIndex, 2);
   EXPECT_EQ(Workspace.rememberedIndex, 2);

@@ -1,6 +1,7 @@
 // Process spreads its per-picture work over worker threads. Nothing anyone can see changes
-// with their number: the same files with the same bytes, previews in list order, and a
-// window that says how far the run has got and is as before once it ends.
+// with their number: the same files with the same bytes (but for the times a thumbnail's
+// comment names), previews in list order, and a window that says how far the run has got and
+// is as before once it ends.
 #include <gtest/gtest.h>
 #include <QCursor>
 #include <QGuiApplication>
@@ -132,7 +133,8 @@ TEST_F(ProcessWorkersTest, ManyThreadsWriteTheSameFilesAsOne) {
   for (const auto& [name, bytes] : results[0]) {
     auto other = results[1].find(name);
     ASSERT_NE(other, results[1].end()) << name;
-    EXPECT_TRUE(other->second == bytes) << name;
+    // A thumbnail's comment names its picture's time of writing, which differs between runs.
+    EXPECT_TRUE(WithoutJpegComments(other->second) == WithoutJpegComments(bytes)) << name;
   }
   // The runs did their work: the folder, the pictures, and a thumbnail for each but the one
   // that is no picture.
@@ -157,7 +159,8 @@ TEST_F(ProcessWorkersTest, EntriesNamingOneFileAreDoneInListOrder) {
     results[run] = Snapshot();
   }
   EXPECT_EQ(results[0].size(), results[1].size());
-  for (const auto& [name, bytes] : results[0]) EXPECT_TRUE(results[1][name] == bytes) << name;
+  for (const auto& [name, bytes] : results[0])
+    EXPECT_TRUE(WithoutJpegComments(results[1][name]) == WithoutJpegComments(bytes)) << name;
 }
 
 TEST_F(ProcessWorkersTest, TheTitleCountsThePicturesAndAllIsAsBeforeAfterward) {

@@ -70,13 +70,13 @@ class TrashTest : public AlbumTest {
 
 TEST_F(TrashTest, EveryReplacedOriginalIsInTheTrashWithItsBytesAndWhereItCameFrom) {
   const std::string accented = "caf\xC3\xA9 #1.jpg";
-  WritePhoto(Path("a.jpg"), 800, 600, 1);
-  WritePhoto(Path(accented), 640, 480, 2);
+  WritePhoto(Path("a.jpg"), 1600, 1200, 1);
+  WritePhoto(Path(accented), 1024, 768, 2);
   ASSERT_TRUE(
       testformats::WriteHeifFile(testpictures::MakePhoto(320, 240, 3), Path("IMG_1.HEIC"), false));
   originals[Path("IMG_1.HEIC")] = ReadBytes(Path("IMG_1.HEIC"));
   ScanPictureFolder();
-  ChooseProcessOptions(false, Reduce480Option, true);
+  ChooseProcessOptions(false, Reduce600Option, true);
 
   PressProcess();
 
@@ -98,7 +98,7 @@ TEST_F(TrashTest, EveryReplacedOriginalIsInTheTrashWithItsBytesAndWhereItCameFro
 
   // Replaced again, the reduced picture joins its original under a name of its own.
   std::string reduced = ReadBytes(Path("a.jpg"));
-  ChooseProcessOptions(false, Reduce600Option, false);
+  ChooseProcessOptions(false, Reduce480Option, false);
   PressProcess();
   EXPECT_EQ(ReadBytes(trash + "/files/a.2.jpg"), reduced);
   EXPECT_EQ(ReadBytes(trash + "/files/a.jpg"), originals[Path("a.jpg")]);

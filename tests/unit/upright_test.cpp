@@ -389,16 +389,16 @@ TEST_F(UprightTest, TheBackgroundPreviewIsUpright) {
 
 TEST_F(UprightTest, TheColourProfileTravelsIntoReducedPicturesAndThumbnailsAndNothingElse) {
   const Bytes profile = RgbProfile();
-  ASSERT_TRUE(EncodeJpegFile(Quadrants(64, 48), Path("phone.jpg"), 95));
+  ASSERT_TRUE(EncodeJpegFile(Quadrants(800, 600), Path("phone.jpg"), 95));
   AddJpegSegment(Path("phone.jpg"), 0xE2, JpegIccSegment(profile));
   AddJpegSegment(Path("phone.jpg"), 0xE1,
                  Bytes("Exif\0\0", 6) + TiffOrientation(1) + "GPS 55.0N 10.4E");
-  ASSERT_TRUE(WritePngFile(Quadrants(64, 48), Path("screen.png")));
+  ASSERT_TRUE(WritePngFile(Quadrants(800, 600), Path("screen.png")));
   AddPngChunk(Path("screen.png"), "iCCP", PngIccChunk(profile));
   // A profile for grey data no longer describes the colour pixels the tool writes.
-  ASSERT_TRUE(EncodeJpegFile(Quadrants(64, 48), Path("grey profile.jpg"), 95));
+  ASSERT_TRUE(EncodeJpegFile(Quadrants(800, 600), Path("grey profile.jpg"), 95));
   AddJpegSegment(Path("grey profile.jpg"), 0xE2, JpegIccSegment(RgbProfile("GRAY")));
-  ASSERT_TRUE(EncodeJpegFile(Quadrants(64, 48), Path("plain.jpg"), 95));
+  ASSERT_TRUE(EncodeJpegFile(Quadrants(800, 600), Path("plain.jpg"), 95));
   ASSERT_TRUE(StartAlbum(Path("phone.jpg")));
   ChooseProcessOptions(false, Reduce480Option, true);
   PressProcess();
