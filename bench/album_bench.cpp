@@ -7,6 +7,7 @@
 //                                 and the programs' output (default bench-work)
 //   album_bench --conversion WORK  Process's CPU time per picture on 500 and on 6,000 small
 //                                 TIFF pictures (bench/conversion.h)
+//   album_bench --again WORK      Process run again on a grown album (bench/again.h)
 //   BENCH_RUNS=n                  runs of every measure, the median kept (default 3)
 //   BENCH_PHOTOS=n                only the first n photographs (default all), in a folder of
 //                                 their own beside PHOTOS
@@ -35,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/again.h"
 #include "bench/conversion.h"
 #include "bench/decodefloor.h"
 #include "bench/measure.h"
@@ -336,6 +338,12 @@ int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--quorel-thumbnails" && argc == 3) return RunQuorelProcess(argv[2], false);
   if (mode == "--quorel-album" && argc == 3) return RunQuorelProcess(argv[2], true);
+  if (mode == "--again" && argc == 3) {
+    StartLauncher();
+    MeasureAgain(argv[2], std::max(1, EnvNumber("BENCH_RUNS", 3)), OwnBinary());
+    StopLauncher();
+    return 0;
+  }
   if (mode == "--conversion" && argc == 3) {
     StartLauncher();
     MeasureConversion(argv[2], std::max(1, EnvNumber("BENCH_RUNS", 3)), OwnBinary());
