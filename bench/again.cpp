@@ -1,15 +1,13 @@
 // bench/again.cpp - Process's first, second and third run on one album of 1,000 photographs.
 #include "bench/again.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/measure.h"
-#include "imaging/picture.h"
+#include "bench/photofolder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,42 +17,45 @@ constexpr int AlbumPictures = 1000;
 constexpr int NewPictures = AlbumPictures / 100;
 constexpr double SecondRunAtMost = 0.03;
 
-// A photograph-sized JPEG above the reduce target, its content made from its number so that
-// no two are alike: 1600 x 1200, smooth gradients and a fine pattern.
-bool WritePhotograph(const std::string& path, int number) {
-  auto picture = std::make_shared<Picture>();
-  if (!SizePicture(*picture, 1600, 1200, 3)) return false;
-  for (int y = 0; y < picture->height; y++)
-    for (int x = 0; x < picture->width; x++) {
-      uint8_t* p = &picture->pixels[(size_t(y) * picture->width + x) * 3];
-      p[0] = uint8_t(x / 7 + number);
-      p[1] = uint8_t(y / 5 + number * 3);
-      p[2] = uint8_t(((x ^ y) & 31) * 4 + number);
-    }
-  return WritePictureJpeg(picture, path, 9) == PictureFault::None;
-}
-
-std::string PhotoName(int number) {
+// The n-th picture of the grown album: one of the benchmark's photographs under a camera name
+// of its own, with that photograph's ending.
+std::string AlbumName(const std::vector<Photo>& photos, int number) {
+  const std::string& photo = photos[size_t(number) % photos.size()].name;
+  size_t dot = photo.rfind('.');
   char name[48];
-  std::snprintf(name, sizeof name, "PXL_20240613_0915%04d_MP.jpg", number);
-  return name;
+  std::snprintf(name, sizeof name, "PXL_20240613_0915%04d_MP", number);
+  return name + (dot == std::string::npos ? std::string() : photo.substr(dot));
 }
 
-// The album and the new pictures, made unless they are there whole already.
-bool PrepareFolder(const std::string& folder, int first, int count) {
+// Pictures first to first + count - 1 as second names (hard links) of the photographs, so that
+// a thousand of them cost the disk nothing; Process replaces a picture by renaming a new file
+// over its name, never writing through the link.
+bool PrepareFolder(const std::string& photosFolder, const std::vector<Photo>& photos,
+                   const std::string& folder, int first, int count) {
   std::error_code error;
-  if (fs::exists(folder + "/" + PhotoName(first + count - 1), error)) return true;
+  if (fs::exists(folder + "/" + AlbumName(photos, first + count - 1), error)) return true;
   fs::remove_all(folder, error);
   fs::create_directories(folder, error);
-  for (int i = first; i < first + count; i++)
-    if (!WritePhotograph(folder + "/" + PhotoName(i), i)) return false;
+  for (int i = first; i < first + count; i++) {
+    std::string from = photosFolder + "/" + photos[size_t(i) % photos.size()].name;
+    std::string to = folder + "/" + AlbumName(photos, i);
+    error.clear();
+    fs::create_hard_link(from, to, error);
+    if (error && !fs::copy_file(from, to, error)) return false;
+  }
   return true;
 }
 
+// Every file of `from` into `to` as a second name, or a copy where links cannot be made.
 bool CopyInto(const std::string& from, const std::string& to) {
   std::error_code error;
   fs::create_directories(to, error);
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::skip_existing, error);
+  for (const auto& e : fs::directory_iterator(from, error)) {
+    fs::path target = fs::path(to) / e.path().filename();
+    std::error_code linked;
+    fs::create_hard_link(e.path(), target, linked);
+    if (linked && !fs::copy_file(e.path(), target, error)) return false;
+  }
   return !error;
 }
 
@@ -91,17 +92,20 @@ void PrintRow(const char* what, double seconds, double first) {
 
 }  // namespace
 
-void MeasureAgain(const std::string& work, int runs, const std::string& self) {
+void MeasureAgain(const std::string& photosFolder, const std::string& work, int runs,
+                  const std::string& self) {
   std::string base = fs::absolute(work + "/again").string();
   std::string album = base + "/album", fresh = base + "/new", copy = base + "/run";
   std::string log = fs::absolute(work + "/logs/process-again.log").string();
   std::printf(
-      "\nProcess again: %d photographs of 1600 x 1200, \"Reduce to 640 x 480\" and "
+      "\nProcess again: %d of the photographs above, \"Reduce to 640 x 480\" and "
       "thumbnails, the page saved\n",
       AlbumPictures);
-  if (!PrepareFolder(album, 1, AlbumPictures) ||
-      !PrepareFolder(fresh, AlbumPictures + 1, NewPictures)) {
-    std::printf("  cannot make the photographs in %s\n", base.c_str());
+  const std::vector<Photo> photos = ListPhotos(0);
+  if (!PreparePhotoFolder(photosFolder, photos) ||
+      !PrepareFolder(photosFolder, photos, album, 1, AlbumPictures) ||
+      !PrepareFolder(photosFolder, photos, fresh, AlbumPictures + 1, NewPictures)) {
+    std::printf("  cannot make the album in %s\n", base.c_str());
     return;
   }
   Runs measured;

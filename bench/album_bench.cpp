@@ -7,7 +7,7 @@
 //                                 and the programs' output (default bench-work)
 //   album_bench --conversion WORK  Process's CPU time per picture on 500 and on 6,000 small
 //                                 TIFF pictures (bench/conversion.h)
-//   album_bench --again WORK      Process run again on a grown album (bench/again.h)
+//   album_bench --again PHOTOS WORK  Process run again on a grown album (bench/again.h)
 //   BENCH_RUNS=n                  runs of every measure, the median kept (default 3)
 //   BENCH_PHOTOS=n                only the first n photographs (default all), in a folder of
 //                                 their own beside PHOTOS
@@ -338,9 +338,9 @@ int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--quorel-thumbnails" && argc == 3) return RunQuorelProcess(argv[2], false);
   if (mode == "--quorel-album" && argc == 3) return RunQuorelProcess(argv[2], true);
-  if (mode == "--again" && argc == 3) {
+  if (mode == "--again" && argc == 4) {
     StartLauncher();
-    MeasureAgain(argv[2], std::max(1, EnvNumber("BENCH_RUNS", 3)), OwnBinary());
+    MeasureAgain(argv[2], argv[3], std::max(1, EnvNumber("BENCH_RUNS", 3)), OwnBinary());
     StopLauncher();
     return 0;
   }

@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "system/files.h"
@@ -19,9 +20,17 @@ constexpr int ThumbnailRules = 1;
 
 constexpr long SampledBytes = 64 * 1024;
 
-// FNV-1a, 64 bits: no defence against anyone, but a change in the bytes read shows.
+// FNV-1a over 64-bit words, then the bytes left over: no defence against anyone, but a
+// change in the bytes read shows, at a few cycles a word.
 uint64_t AddToChecksum(uint64_t sum, const std::vector<unsigned char>& bytes, size_t count) {
-  for (size_t i = 0; i < count; i++) sum = (sum ^ bytes[i]) * 0x100000001b3ULL;
+  constexpr uint64_t prime = 0x100000001b3ULL;
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, &bytes[i], 8);
+    sum = (sum ^ word) * prime;
+  }
+  for (; i < count; i++) sum = (sum ^ bytes[i]) * prime;
   return sum;
 }
 
