@@ -186,11 +186,15 @@ JpegLayout ReadJpegLayout(const std::string& path) {
   ReadFileHead(path, head, JpegHeadBytes);
   JpegLayout layout;
   int orientation = 1;
-  bool sized = false;
+  bool sized = false, exif = false;
   bool walked = WalkJpegMarkers(head, [&](int marker, size_t at, size_t length) {
     const auto* data = reinterpret_cast<const uint8_t*>(head.data()) + at;
-    if (marker == 0xE1 && !sized && length >= 6 && std::memcmp(data, exifMark, 6) == 0)
+    // The first EXIF block before the first scan counts, after the frame header too, as the
+    // decoder heeds it.
+    if (marker == 0xE1 && !exif && length >= 6 && std::memcmp(data, exifMark, 6) == 0) {
       orientation = ExifOrientation(data + 6, length - 6);
+      exif = true;
+    }
     // Start-of-frame markers: C0 to CF but C4 (Huffman tables), C8 and CC (arithmetic tables).
     bool frame =
         marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;

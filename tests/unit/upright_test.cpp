@@ -219,6 +219,13 @@ TEST_F(UprightTest, EveryOrientationOfJpegAndPngLoadsUpright) {
     std::string late = Path("late" + std::to_string(t.orientation) + ".png");
     ASSERT_TRUE(WritePngFile(Quadrants(), late));
     AddPngChunk(late, "eXIf", TiffOrientation(t.orientation), true);
+    // What Process reads of a JPEG's head before deciding whether to decode it at all.
+    JpegLayout layout = ReadJpegLayout(jpeg);
+    EXPECT_TRUE(layout.jpeg);
+    EXPECT_EQ(layout.width, t.width);
+    EXPECT_EQ(layout.height, t.height);
+    EXPECT_EQ(layout.upright, t.orientation == 1);
+    EXPECT_FALSE(ReadJpegLayout(png).jpeg);
     for (const std::string& path : {jpeg, png, late}) {
       SCOPED_TRACE(path);
       PictureRef p = ReadPicture(path).picture;
