@@ -175,15 +175,23 @@ bool WalkJpegMarkers(const std::string& head, Visit visit) {
   return false;
 }
 
-// The head of a file: enough for every marker a writer puts before the first scan.
-constexpr size_t JpegHeadBytes = 256 * 1024;
+// A JPEG's head up to its first scan. Nearly every file's fits the first 16 KiB; one with a
+// large EXIF block, profile or XMP packet is read again up to 256 KiB. Process reads the head of
+// every picture and thumbnail on every run, so the usual case stays small.
+std::string ReadJpegHead(const std::string& path) {
+  constexpr size_t usual = 16 * 1024, most = 256 * 1024;
+  std::string head;
+  ReadFileHead(path, head, usual);
+  if (head.size() == usual && !WalkJpegMarkers(head, [](int, size_t, size_t) {}))
+    ReadFileHead(path, head, most);
+  return head;
+}
 
 }  // namespace
 
 JpegLayout ReadJpegLayout(const std::string& path) {
   static const char exifMark[] = "Exif\0";
-  std::string head;
-  ReadFileHead(path, head, JpegHeadBytes);
+  const std::string head = ReadJpegHead(path);
   JpegLayout layout;
   int orientation = 1;
   bool sized = false, exif = false;
@@ -212,8 +220,8 @@ JpegLayout ReadJpegLayout(const std::string& path) {
 }
 
 std::string ReadJpegNote(const std::string& path) {
-  std::string head, note;
-  ReadFileHead(path, head, JpegHeadBytes);
+  const std::string head = ReadJpegHead(path);
+  std::string note;
   bool found = false;
   WalkJpegMarkers(head, [&](int marker, size_t at, size_t length) {
     if (marker != 0xFE || found) return;

@@ -772,8 +772,9 @@ TEST_F(ProcessTest, TheOptionsOfTheWindowAreTheSettingsOfTheRun) {
   EXPECT_EQ(s.renamePrefix, "pic");
   EXPECT_EQ(s.reduceTarget, 0);
   EXPECT_TRUE(s.thumbnails);
-  EXPECT_EQ(s.previewWidth, ViewPixelsOf(PicturePreview).width);
-  EXPECT_EQ(s.previewHeight, ViewPixelsOf(PicturePreview).height);
+  // The preview's box at the offscreen screen's scale of 1; at scale 2 see the test below.
+  EXPECT_EQ(s.previewWidth, 200);
+  EXPECT_EQ(s.previewHeight, 150);
 
   const std::pair<int, int> targets[] = {
       {Reduce480Option, 480}, {Reduce600Option, 600}, {Reduce768Option, 768}, {NoAdjustOption, 0}};

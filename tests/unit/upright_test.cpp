@@ -226,6 +226,16 @@ TEST_F(UprightTest, EveryOrientationOfJpegAndPngLoadsUpright) {
     EXPECT_EQ(layout.height, t.height);
     EXPECT_EQ(layout.upright, t.orientation == 1);
     EXPECT_FALSE(ReadJpegLayout(png).jpeg);
+    // A large block in front (an XMP packet) puts the tag and the frame beyond the usual head.
+    std::string packed = Path("packed" + std::to_string(t.orientation) + ".jpg");
+    ASSERT_TRUE(EncodeJpegFile(Quadrants(), packed, 95));
+    AddJpegSegment(packed, 0xE1,
+                   Bytes("Exif\0\0", 6) + TiffOrientation(t.orientation, t.orientation % 2));
+    AddJpegSegment(packed, 0xE1, "http://ns.adobe.com/xap/1.0/" + std::string(40000, ' '));
+    JpegLayout far = ReadJpegLayout(packed);
+    EXPECT_TRUE(far.jpeg);
+    EXPECT_EQ(far.height, t.height);
+    EXPECT_EQ(far.upright, t.orientation == 1);
     for (const std::string& path : {jpeg, png, late}) {
       SCOPED_TRACE(path);
       PictureRef p = ReadPicture(path).picture;
