@@ -9,6 +9,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
 #include "ui/pictureview.h"
+#include "ui/selection.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -131,6 +132,7 @@ void ProcessPictures() {
       });
   SetWindowTitle(MainWindow, title);
   FollowProcessedPictures(report, settings.rename);
+  ShowEditedEntryAgain();
 }
 
 void ShowPageContent(const PageContent& page) {

@@ -80,3 +80,23 @@ void SelectPictureEntry() {
   Workspace.selectionIndex = index;
   ShowSelectedEntry();
 }
+
+// The list, the preview and the editor must name one picture again, or a caption typed for
+// the picture on the screen would be stored on another. The editor's text is kept: it is the
+// caption being typed for that entry, not yet stored.
+void ShowEditedEntryAgain() {
+  int at = ShownEntryIndex();
+  Workspace.rememberedIndex = at;
+  Workspace.selectionIndex = at;
+  SetControlState(PictureList, at);
+  if (at < 0) {
+    Workspace.shownFileName.clear();
+    SetControlText(CaptionEditor, "");
+    ShowPicture(PicturePreview, nullptr);
+    return;
+  }
+  // A picture gone from its file since shows nothing rather than another picture.
+  if (!ShowPictureFile(PicturePreview, Workspace.albumFolder + Workspace.shownFileName))
+    ShowPicture(PicturePreview, nullptr);
+  PrepareNeighbours();
+}

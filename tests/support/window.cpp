@@ -13,6 +13,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/toolkit_qt.h"
 #include "ui/mainwindow.h"
+#include "workspace/previews.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -105,6 +106,12 @@ std::vector<std::string> AlbumNames() {
   std::vector<std::string> names;
   for (const PictureEntry& entry : Workspace.entries) names.push_back(entry.fileName);
   return names;
+}
+
+bool PreviewShowsFile(const std::string& path) {
+  PictureRef shown = ShownPicture(PicturePreview);
+  PictureRef file = PreviewOf(path, shown ? shown->width : 0, shown ? shown->height : 0);
+  return shown && file && shown->channels == file->channels && shown->pixels == file->pixels;
 }
 
 void AppendAlbumEntry(const PictureEntry& entry) {

@@ -31,6 +31,8 @@ bool RestartTool();  // handles every waiting event; false when the tool ends
 std::vector<std::string> ListItems(int list);
 std::vector<std::string> AlbumNames();             // the file name of every entry of the album
 void AppendAlbumEntry(const PictureEntry& entry);  // one more entry at the album's end
+// Whether the picture preview shows that file's picture, as picking its entry shows it.
+bool PreviewShowsFile(const std::string& path);
 // A process keeps the scale it was started with. At scale 1 this runs the test of that full
 // name again in a child process at scale 2, once, and checks that it passed there: false, the
 // test has nothing more to do here. True when this process runs at scale 2.

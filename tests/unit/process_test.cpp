@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -24,6 +25,7 @@
 #include "tests/support/pictures.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/toolkit_qt.h"
 #include "ui/commands.h"
 #include "ui/pictureview.h"
 #include "workspace/scan.h"
@@ -765,6 +767,20 @@ TEST_F(ProcessDataTest, ARunAgainRedoesOnlyWhatChanged) {
 
 class ProcessTest : public AlbumTest {};
 
+// The pictures the preview was painted with while it was watched: what the user saw.
+class PreviewPaints : public QObject {
+ public:
+  PreviewPaints() { ControlWidget(PicturePreview)->installEventFilter(this); }
+  ~PreviewPaints() override { ControlWidget(PicturePreview)->removeEventFilter(this); }
+  std::vector<PictureRef> shown;
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) shown.push_back(ShownPicture(PicturePreview));
+    return false;
+  }
+};
+
 TEST_F(ProcessTest, TheOptionsOfTheWindowAreTheSettingsOfTheRun) {
   ProcessSettings s = ReadProcessSettings();
   EXPECT_EQ(s.albumFolder, album);
@@ -789,18 +805,25 @@ TEST_F(ProcessTest, TheOptionsOfTheWindowAreTheSettingsOfTheRun) {
   }
 }
 
-TEST_F(ProcessTest, AfterARunTheListAndTheCaptionBeingTypedStayAndThePreviewShowsTheLast) {
+// While a run goes, the preview shows each finished picture; once it ends, the list, the preview
+// and the caption editor name one picture again: the one whose caption was being typed.
+TEST_F(ProcessTest, AfterARunThePreviewAndTheCaptionAreTheSelectedEntrysAgain) {
   WritePhotoJpeg(Path("a.jpg"), 2048, 1536, 1);
+  WritePhotoJpeg(Path("b.jpg"), 640, 480, 2);
   ASSERT_TRUE(WriteBmpFile(MakePhoto(120, 160, 3), Path("c.bmp")));
   ScanPictureFolder();
   std::vector<std::string> items = ListItems(PictureList);
-  SetControlState(PictureList, 1);
-  Workspace.selectionIndex = 1;
-  Workspace.rememberedIndex = 1;
-  SetControlText(CaptionEditor, "typed but not yet stored");
+  ClickItem(PictureList, 1);
+  ASSERT_TRUE(Pump());
+  TypeText(CaptionEditor, "typed but not yet stored");
+  PreviewPaints paints;
 
   PressProcess();
 
+  // The run showed each picture as it was finished.
+  EXPECT_GE(std::count_if(paints.shown.begin(), paints.shown.end(),
+                          [](const PictureRef& p) { return p != nullptr; }),
+            3);
   EXPECT_TRUE(FileExists(Path("1c.bmp")));
   EXPECT_EQ(ListItems(PictureList), items);
   EXPECT_EQ(ControlState(PictureList), 1);
@@ -808,35 +831,94 @@ TEST_F(ProcessTest, AfterARunTheListAndTheCaptionBeingTypedStayAndThePreviewShow
   EXPECT_EQ(Workspace.rememberedIndex, 1);
   EXPECT_EQ(ControlText(CaptionEditor), "typed but not yet stored");
   EXPECT_TRUE(answers.messages.empty());
-  PictureRef shown = ShownPicture(PicturePreview);
-  ASSERT_TRUE(shown);
-  EXPECT_EQ(shown->width, 200);
-  EXPECT_EQ(shown->height, 150);
+  // b.jpg again, not c.bmp, the last picture the run finished.
+  EXPECT_TRUE(PreviewShowsFile(Path("b.jpg")));
+  EXPECT_FALSE(PreviewShowsFile(Path("c.bmp")));
+
+  // The caption typed for the picture on the screen is stored on that picture.
+  ClickItem(PictureList, 0);
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(Workspace.entries.at(1), MakePictureEntry("b.jpg", "typed but not yet stored"));
+  EXPECT_EQ(Workspace.entries.at(0).caption, "");
 }
 
-TEST_F(ProcessTest, ARenameRunListsTheFolderAgainWithNothingSelected) {
-  for (const char* name : {"boat.jpg", "dock.PNG", "pier.bmp"}) WriteBytes(Path(name), name);
-  ClearItems(PictureList);
-  for (const char* name : {"boat.jpg", "dock.PNG", "pier.bmp"})
-    AppendAlbumEntry(MakePictureEntry(name, "a caption"));
-  SetControlState(PictureList, 2);
-  Workspace.selectionIndex = 2;
-  Workspace.rememberedIndex = 2;
-  SetControlText(CaptionEditor, "pier caption");
-  ChooseProcessOptions(true, NoAdjustOption, false);
+// The entries the run leaves, and which of them is selected and shown after it.
+TEST_F(ProcessTest, AfterARunTheEditedEntryIsSelectedAndShownWhereverItIs) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    int clicked;  // -1: nothing picked since start-up
+    bool rename;
+    std::string prefix;
+    bool removeClicked;  // its file taken away before the run
+    int selected;        // after the run; -1: nothing selected, nothing shown
+    const char* shownName;
+  } cases[] = {
+      {"thumbnails alone",
+       {"boat.jpg", "dock.jpg", "pier.jpg"},
+       2,
+       false,
+       "",
+       false,
+       2,
+       "pier.jpg"},
+      {"renamed: the list rebuilt",
+       {"zoo.jpg", "ant.jpg", "cat.jpg"},
+       2,
+       true,
+       "x",
+       false,
+       2,
+       "x003.jpg"},
+      // c.jpg keeps its name (pic002 is taken) and comes first in the rebuilt list.
+      {"renamed to another place",
+       {"a.jpg", "c.jpg", "pic002.jpg"},
+       1,
+       true,
+       "pic",
+       false,
+       0,
+       "c.jpg"},
+      {"nothing picked", {"boat.jpg"}, -1, false, "", false, -1, ""},
+      // Names starting with "1" are thumbnails' names: the picture is no longer listed.
+      {"no longer listed", {"boat.jpg", "dock.jpg"}, 1, true, "1", false, -1, ""},
+      {"its file gone", {"boat.jpg", "dock.jpg"}, 1, false, "", true, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(RestartTool());
+    UseAlbumFolder(album);
+    std::filesystem::remove_all(album);
+    MakeFolder(album);
+    for (size_t i = 0; i < c.names.size(); i++)
+      WritePhotoJpeg(Path(c.names[i]), 64, 48, int(i) + 1);
+    ScanPictureFolder();
+    if (c.clicked >= 0) {
+      ClickItem(PictureList, c.clicked);
+      ASSERT_TRUE(Pump());
+      TypeText(CaptionEditor, "typed");
+      if (c.removeClicked) std::filesystem::remove(Path(c.names[size_t(c.clicked)]));
+    }
+    ChooseProcessOptions(c.rename, NoAdjustOption, true);
+    SetControlText(RenamePrefixField, c.prefix);
 
-  PressProcess();
+    PressProcess();
 
-  // The list comes from the folder again, captions under the new names, nothing selected.
-  EXPECT_EQ(ListItems(PictureList),
-            (std::vector<std::string>{FitText("pic001.jpg", 20) + "a caption",
-                                      FitText("pic002.PNG", 20) + "a caption",
-                                      FitText("pic003.bmp", 20) + "a caption"}));
-  EXPECT_EQ(ControlState(PictureList), -1);
-  EXPECT_EQ(Workspace.selectionIndex, 2);
-  EXPECT_EQ(Workspace.rememberedIndex, 2);
-  EXPECT_EQ(ControlText(CaptionEditor), "pier caption");
-  EXPECT_TRUE(answers.messages.empty());
+    EXPECT_EQ(ControlState(PictureList), c.selected);
+    EXPECT_EQ(Workspace.rememberedIndex, c.selected);
+    if (c.selected < 0) {
+      EXPECT_FALSE(ShownPicture(PicturePreview));
+      EXPECT_EQ(ControlText(CaptionEditor), "");
+      continue;
+    }
+    EXPECT_EQ(ControlText(CaptionEditor), "typed");
+    if (!c.shownName) {
+      EXPECT_FALSE(ShownPicture(PicturePreview));
+      continue;
+    }
+    EXPECT_EQ(Workspace.entries.at(size_t(c.selected)).fileName, c.shownName);
+    EXPECT_TRUE(PreviewShowsFile(Path(c.shownName)));
+  }
 }
 
 TEST_F(ProcessTest, TheCaptionBeingEditedFollowsItsPictureToItsNewName) {
@@ -906,11 +988,16 @@ TEST_F(ProcessTest, AtScaleTwoTheRunsPreviewHasTwiceThePixels) {
   WritePhotoJpeg(Path("photo.jpg"), 1600, 1200, 5);
   ListPictures({"photo.jpg"});
   ChooseProcessOptions(false, NoAdjustOption, true);
+  PreviewPaints paints;
 
   PressProcess();
 
-  PictureRef shown = ShownPicture(PicturePreview);
-  ASSERT_TRUE(shown);
+  // Nothing was selected: the run's picture is seen while it runs, not after it.
+  EXPECT_FALSE(ShownPicture(PicturePreview));
+  auto painted = std::find_if(paints.shown.begin(), paints.shown.end(),
+                              [](const PictureRef& p) { return p != nullptr; });
+  ASSERT_NE(painted, paints.shown.end());
+  PictureRef shown = *painted;
   EXPECT_EQ(shown->width, 400);
   EXPECT_EQ(shown->height, 300);
   ClickItem(PictureList, 0);
