@@ -78,13 +78,22 @@ int PrintOut(const std::string& text) {
   return 1;
 }
 
-void ShowFirstEntry() {
+// Started on a picture, that picture is the one shown; else (a page, a folder, a picture no
+// longer listed) the first entry.
+int StartingEntryIndex() {
+  if (!IsAlbumPage(Workspace.startingFileName))
+    for (size_t i = 0; i < Workspace.entries.size(); i++)
+      if (Workspace.entries[i].fileName == Workspace.startingFileName) return int(i);
+  return 0;
+}
+
+void ShowStartingEntry() {
   if (Workspace.entries.empty()) {
     Workspace.selectionIndex = -1;
     return;
   }
-  Workspace.selectionIndex = 0;
-  SetControlState(PictureList, 0);
+  Workspace.selectionIndex = StartingEntryIndex();
+  SetControlState(PictureList, Workspace.selectionIndex);
   // The window is on the screen, its list filled, before the first picture is read, which
   // for a large photograph takes a while.
   ShowWindowNow(MainWindow);
@@ -109,7 +118,7 @@ bool OpenAlbum(const std::string& chosenFile, std::future<PictureNames> listedAh
     SetAlbumEntries(EntriesOfNames(listedAhead.valid() ? listedAhead.get()
                                                        : ListPictureNames(Workspace.albumFolder)));
   }
-  ShowFirstEntry();
+  ShowStartingEntry();
   return true;
 }
 

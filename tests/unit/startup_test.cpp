@@ -127,7 +127,7 @@ TEST_F(StartUpTest, ChoosingABackgroundShowsItAndMarksTheColourField) {
   EXPECT_TRUE(answers.messages.empty());
 }
 
-TEST_F(StartUpTest, AChosenPictureListsItsFolderAndShowsTheFirstEntry) {
+TEST_F(StartUpTest, AChosenPictureListsItsFolderAndShowsThatPicture) {
   TempFolder album;
   MakeJpeg(album / "b.jpg", 64, 48, 10, 200, 10);
   MakeJpeg(album / "A.jpg", 320, 240, 200, 10, 10);
@@ -138,15 +138,37 @@ TEST_F(StartUpTest, AChosenPictureListsItsFolderAndShowsTheFirstEntry) {
   EXPECT_EQ(ControlText(PageNameField), "b.jpg");
   EXPECT_EQ(ControlText(AlbumFolderLabel), album.path());
   EXPECT_EQ(AlbumNames(), (Names{"A.jpg", "b.jpg"}));
-  EXPECT_EQ(ControlState(PictureList), 0);
-  EXPECT_EQ(Workspace.selectionIndex, 0);
-  EXPECT_EQ(Workspace.rememberedIndex, 0);
+  EXPECT_EQ(ControlState(PictureList), 1);
+  EXPECT_EQ(Workspace.selectionIndex, 1);
+  EXPECT_EQ(Workspace.rememberedIndex, 1);
   PictureRef shown = ShownPicture(PicturePreview);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->width, 200);
   EXPECT_EQ(shown->height, 150);
-  EXPECT_GT(shown->pixels[0], 150);  // the red picture A.jpg, not b.jpg
+  EXPECT_GT(shown->pixels[1], 150);  // the green picture b.jpg, not A.jpg
+  EXPECT_LT(shown->pixels[0], 100);
   EXPECT_TRUE(answers.messages.empty());
+}
+
+// Whatever the album was started on, an entry is selected and shown: the starting picture when
+// it is listed, else the first.
+TEST_F(StartUpTest, TheStartingPictureIsTheSelectedEntryElseTheFirst) {
+  struct Case {
+    const char* chosen;  // in the album folder; "" the folder itself
+    int selected;
+  } cases[] = {{"PXL_20240613_091522843.jpg", 2}, {"1IMG_1.jpg", 0}, {"missing.jpg", 0}, {"", 0}};
+  TempFolder album;
+  for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "PXL_20240613_091522843.jpg", "zoo.jpg"})
+    MakeJpeg(album / name, 32, 24);
+  WriteBytes(album / "1IMG_1.jpg", "a thumbnail");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    ASSERT_TRUE(RestartTool());
+    ASSERT_TRUE(StartAlbum(album / c.chosen));
+    EXPECT_EQ(ControlState(PictureList), c.selected);
+    EXPECT_EQ(Workspace.rememberedIndex, c.selected);
+    EXPECT_TRUE(PreviewShowsFile(album / AlbumNames().at(size_t(c.selected))));
+  }
 }
 
 TEST_F(StartUpTest, APictureNamedInLatin1IsListedAndShown) {
