@@ -1,4 +1,5 @@
-# make run        installs what is missing, builds, starts Quorel on a scratch copy of the sample album
+# make run        installs what is missing, builds the program alone (build/quorel), starts it on
+#                 a scratch copy of the sample album
 # make test       installs what is missing, builds, runs every test, then the unit tests again
 #                 built with AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench      builds, then times Process against other thumbnailers and album generators on
@@ -16,18 +17,24 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 INSTALLED ?= $(BUILD)/installed-files.txt
 
-.PHONY: all deps build run test sanitize-test bench fuzz clean install uninstall package screenshots
+.PHONY: all deps configure build run test sanitize-test bench fuzz clean install uninstall package screenshots
 
 all: build
 
 deps:
 	@sh tools/install-deps.sh
 
-build: deps
+# One configuration for every target, so that make run and make test share one build folder
+# and neither configures it again for the other.
+configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=ON >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone: the tests, benchmarks and tools beside it are built by make test.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quorel
 	@sh tools/run-sample.sh $(BUILD)
 
 test: build
