@@ -78,17 +78,26 @@ class EntryDelegate : public QStyledItemDelegate {
 
 // An item holds its text as given, bytes whatever their encoding, beside the text shown. Kept
 // as a member rather than as item data, a list of a thousand items is filled with a few
-// allocations an item.
+// allocations an item. Its tip, when it has one, is its tooltip and what a screen reader reads
+// for it, in place of the text cut at the list's edge.
 class HeldItem : public QListWidgetItem {
  public:
   void Fill(const std::string& text) {
     text_ = text;
+    tip_.clear();
     setText(ToQt(text));
   }
+  void SetTip(const QString& tip) { tip_ = tip; }
   const std::string& Text() const { return text_; }
+
+  QVariant data(int role) const override {
+    if ((role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) && !tip_.isEmpty()) return tip_;
+    return QListWidgetItem::data(role);
+  }
 
  private:
   std::string text_;
+  QString tip_;
 };
 
 HeldItem* HeldItemAt(int control, int index) {
@@ -161,6 +170,11 @@ void SetItem(int control, int index, const std::string& text) {
   if (!item) return;
   QSignalBlocker quiet(item->listWidget());
   item->Fill(text);
+}
+
+void SetItemTip(int control, int index, const std::string& tip) {
+  HeldItem* item = HeldItemAt(control, index);
+  if (item) item->SetTip(ToQt(tip));
 }
 
 void RemoveItem(int control, int index) {

@@ -22,6 +22,9 @@
 //   ControlState/SetControlState, ControlText/SetControlText, BackColour/SetBackColour
 //   AddItem, SetItem, RemoveItem, ClearItems, CountItems, ItemText (list views: each item
 //                                shows its text and gives back the bytes it was given)
+//   SetItemTip(list, index, tip) the item's tooltip and the text a screen reader reads for it,
+//                                whole where the list cuts the text it shows; until the item's
+//                                text is set again
 //   ShowPicture, ShownPicture (picture views; a picture made at a pixel ratio above 1 is
 //                                drawn at that many device pixels to a pixel of its box)
 //   ControlPixelRatio(control)   device pixels to one pixel of the control's box: 2 on a
@@ -135,6 +138,7 @@ void SetBackColour(int control, int colourValue);
 
 void AddItem(int control, int index, const std::string& text);  // index -1: at the end
 void SetItem(int control, int index, const std::string& text);  // in place, selection kept
+void SetItemTip(int control, int index, const std::string& tip);
 void RemoveItem(int control, int index);
 void ClearItems(int control);
 int CountItems(int control);

@@ -8,18 +8,45 @@
 #include "toolkit/toolkit.h"
 #include "ui/pictureview.h"
 #include "workspace/scan.h"
+#include "workspace/style.h"
 
 namespace {
 
 // The name column each list's items are lined up at now.
 std::map<int, size_t> ShownColumns;
 
+// The list is narrower than a phone's file name: its tooltip, and what a screen reader reads,
+// give the name and the caption whole, the caption's line breaks as lines, each line starting
+// as the page shows it, without the blank a break typed at a line's end leaves.
+std::string EntryTip(const PictureEntry& entry) {
+  if (entry.caption.empty()) return entry.fileName;
+  std::string tip = entry.fileName + "\n";
+  std::string caption = PageToEditorText(entry.caption);
+  for (size_t i = 0; i < caption.size(); i++) {
+    if (caption.compare(i, 3, "]\r\n") != 0) {
+      tip += caption[i];
+      continue;
+    }
+    tip += '\n';
+    for (i += 2; i + 1 < caption.size() && caption[i + 1] == ' ';) i++;
+  }
+  return tip;
+}
+
+void SetEntryItem(int list, int index, const PictureEntry& entry, size_t column) {
+  SetItem(list, index, EntryText(entry, column));
+  SetItemTip(list, index, EntryTip(entry));
+}
+
 }  // namespace
 
 void ShowEntriesIn(int list, const std::vector<PictureEntry>& entries) {
   ClearItems(list);
   size_t column = NameColumn(entries);
-  for (const PictureEntry& entry : entries) AddItem(list, -1, EntryText(entry, column));
+  for (size_t i = 0; i < entries.size(); i++) {
+    AddItem(list, -1, EntryText(entries[i], column));
+    SetItemTip(list, int(i), EntryTip(entries[i]));
+  }
   ShownColumns[list] = column;
 }
 
@@ -30,8 +57,8 @@ void LineUpEntriesIn(int list, const std::vector<PictureEntry>& entries) {
   }
   size_t column = NameColumn(entries);
   for (size_t i = 0; i < entries.size(); i++) {
-    std::string text = EntryText(entries[i], column);
-    if (ItemText(list, int(i)) != text) SetItem(list, int(i), text);
+    if (ItemText(list, int(i)) != EntryText(entries[i], column))
+      SetEntryItem(list, int(i), entries[i], column);
   }
   ShownColumns[list] = column;
 }
@@ -44,7 +71,7 @@ void ShowEntryChange(int list, const std::vector<PictureEntry>& entries, int ind
     LineUpEntriesIn(list, entries);
     return;
   }
-  SetItem(list, index, EntryText(entries[size_t(index)], column));
+  SetEntryItem(list, index, entries[size_t(index)], column);
 }
 
 void InsertEntryIn(int list, const std::vector<PictureEntry>& entries, int index) {

@@ -4,7 +4,9 @@
 // Operations:
 //   ShowEntriesIn(list, entries)        the list shows one item per entry, afresh, nothing
 //                                       selected; each text made by EntryText at the column
-//                                       the entries need
+//                                       the entries need; each item's tooltip and accessible
+//                                       text the name and the caption whole (so in every
+//                                       operation below)
 //   LineUpEntriesIn(list, entries)      the same entries in the same order, some renamed: only
 //                                       the items whose text is no longer the entry's are set,
 //                                       the selection kept

@@ -1,6 +1,10 @@
 // The picture list, the preview and the caption editor: what start-up shows, and where an
 // edited caption goes when the user picks another picture, also after the list was rebuilt.
+#include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QListWidget>
+#include <QToolTip>
 #include <algorithm>
 
 #include "app/startup.h"
@@ -11,6 +15,7 @@
 #include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/toolkit_qt.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -189,6 +194,49 @@ TEST_F(CaptionsTest, SpaceOnTheRowTabbedIntoIsAPickLikeAClick) {
   EXPECT_EQ(Workspace.rememberedIndex, 0);
   EXPECT_EQ(Editor(), "Sun");
   EXPECT_EQ(Entry(1), MakePictureEntry("b.jpg", "Sea edited"));
+}
+
+// What the mouse's tooltip over each row of the picture list says.
+std::vector<std::string> ListTips() {
+  auto* list = qobject_cast<QListWidget*>(ControlWidget(PictureList));
+  std::vector<std::string> tips;
+  for (int row = 0; row < list->count(); row++) {
+    QRect rect = list->visualItemRect(list->item(row));
+    QHelpEvent help(QEvent::ToolTip, rect.center(), list->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(list->viewport(), &help);
+    tips.push_back(QToolTip::isVisible() ? FromQt(QToolTip::text()) : "<none>");
+    QToolTip::hideText();
+  }
+  return tips;
+}
+
+// What a screen reader reads for each row of the picture list.
+std::vector<std::string> AccessibleRows() {
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(ControlWidget(PictureList));
+  std::vector<std::string> rows;
+  for (int i = 0; list && i < list->childCount(); i++)
+    rows.push_back(FromQt(list->child(i)->text(QAccessible::Name)));
+  return rows;
+}
+
+// The list shows about 15 characters: two phone pictures of one minute read alike there.
+TEST_F(CaptionsTest, TheListGivesNameAndCaptionWholeInItsTooltipAndToAScreenReader) {
+  StartOn({{"IMG_20240614_153012.jpg", "Harbour<BR>at dawn"}, {"IMG_20240614_153040.jpg", ""}});
+  std::vector<std::string> whole = {"IMG_20240614_153012.jpg\nHarbour\nat dawn",
+                                    "IMG_20240614_153040.jpg"};
+  EXPECT_EQ(ListTips(), whole);
+  EXPECT_EQ(AccessibleRows(), whole);
+
+  // A caption stored on picking another picture is in its row's tip at once.
+  Pick(1);
+  TypeText(CaptionEditor, "Boats");
+  Pick(0);
+  // Stored back from the editor, the first caption holds a blank after its break; the page
+  // shows none.
+  ASSERT_EQ(Entry(0).caption, "Harbour<BR> at dawn");
+  whole[1] = "IMG_20240614_153040.jpg\nBoats";
+  EXPECT_EQ(ListTips(), whole);
+  EXPECT_EQ(AccessibleRows(), whole);
 }
 
 // Set order and Process refill the list; the caption then follows its picture by name.
