@@ -103,9 +103,9 @@ PictureRef PreviewOf(const ProcessSettings& s, const PictureRef& picture) {
 
 // Runs work(i) for the pass's pictures on the workers; progress hears of each as it is done,
 // in list order.
-void RunPass(const Run& run, int count, const PictureWork& work) {
-  RunInOrder(count, work, [&run, count](int index, const PictureRef& preview) {
-    if (run.progress) run.progress(index + 1, count, preview);
+void RunPass(const Run& run, ProcessPass pass, int count, const PictureWork& work) {
+  RunInOrder(count, work, [&run, pass, count](int index, const PictureRef& preview) {
+    if (run.progress) run.progress(pass, index + 1, count, preview);
   });
 }
 
@@ -276,7 +276,8 @@ void ReduceAndConvertPictures(Run& run) {
         {r.newName.empty() ? ProcessStep::Reduce : ProcessStep::Convert, r.name, r.newName, ""});
   StepReport* steps = run.report.steps.data() + first;
   const ProcessSettings& s = run.settings;
-  RunPass(run, int(rewrites.size()), [&s, &rewrites, steps](int index) {
+  ProcessPass pass = s.reduceTarget > 0 ? ProcessPass::Reduce : ProcessPass::Convert;
+  RunPass(run, pass, int(rewrites.size()), [&s, &rewrites, steps](int index) {
     return RewritePicture(s, rewrites[size_t(index)], steps[index]);
   });
   FollowConvertedPictures(run, first);
@@ -316,7 +317,7 @@ void WriteThumbnails(Run& run) {
     run.report.steps.push_back({ProcessStep::Thumbnail, name, "", ""});
   StepReport* steps = run.report.steps.data() + first;
   const ProcessSettings& s = run.settings;
-  RunPass(run, int(names.size()),
+  RunPass(run, ProcessPass::Thumbnails, int(names.size()),
           [&s, steps](int index) { return WriteThumbnail(s, steps[index]); });
 }
 
@@ -368,6 +369,18 @@ std::string DescribeStep(const StepReport& step) {
   if (!step.newName.empty()) line += " to " + step.newName;
   if (!step.fault.empty()) line = step.name + ": not " + verbs[int(step.step)] + ": " + step.fault;
   return line;
+}
+
+std::string PassName(ProcessPass pass) {
+  switch (pass) {
+    case ProcessPass::Reduce:
+      return "reduce";
+    case ProcessPass::Convert:
+      return "convert";
+    case ProcessPass::Thumbnails:
+      return "thumbnails";
+  }
+  return "";
 }
 
 ProcessReport ProcessAlbum(const ProcessSettings& settings,

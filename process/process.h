@@ -6,9 +6,11 @@
 //                                     pictures the entries name, and pictures in formats web
 //                                     browsers cannot show rewritten as JPEG whatever the reduce
 //                                     option; a report of every step and the album's entries
-//                                     after the run. progress(done, count, preview) runs on the
-//                                     calling thread as each picture of a pass is done, in list
-//                                     order
+//                                     after the run. progress(pass, done, count, preview) runs
+//                                     on the calling thread as each picture of a pass is done,
+//                                     in list order
+//   PassName(pass)                    "reduce", "convert" or "thumbnails", as the window names
+//                                     the pass it counts
 //   PictureAtHeight(folder, name, target)  a picture of the folder scaled to the target height
 //                                     as the passes scale it, or why there is none
 //   ScaleToHeight(read, target)       a picture read scaled so, its size taken from the
@@ -68,7 +70,12 @@ struct ProcessReport {
   std::vector<PictureEntry> entries;  // the album after the run
 };
 
-using ProcessProgress = std::function<void(int done, int count, const PictureRef& preview)>;
+// The passes that report their pictures one by one: the reduce pass (Convert when no height
+// class is chosen and it only rewrites what browsers cannot show) and the thumbnail pass.
+enum class ProcessPass { Reduce, Convert, Thumbnails };
+
+using ProcessProgress =
+    std::function<void(ProcessPass pass, int done, int count, const PictureRef& preview)>;
 
 ProcessReport ProcessAlbum(const ProcessSettings& settings,
                            const std::vector<PictureEntry>& entries,
@@ -79,3 +86,4 @@ PictureSize ScaledSize(int width, int height, int target);
 std::string RenameNumber(int counter);
 std::string NumberedName(const std::string& prefix, int counter, const std::string& name);
 std::string DescribeStep(const StepReport& step);
+std::string PassName(ProcessPass pass);

@@ -10,6 +10,8 @@
 //   IsWindowNumber(window)         0 (main) or 1 (secondary)
 //   WindowOf(window)               the open window of that number, else null
 //   DestroyControl(control)        the control and its record gone, if there is one
+//   HideProgress()                 the progress bar of ShowProgress hidden (progress.cpp): a
+//                                  command that ends, however, leaves none behind
 #pragma once
 #include <QFont>
 #include <QPointer>
@@ -96,5 +98,6 @@ W* As(int control) {
 bool IsWindowNumber(int window);
 ToolWindow* WindowOf(int window);
 void DestroyControl(int control);
+void HideProgress() noexcept;
 
 }  // namespace toolkit

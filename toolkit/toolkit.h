@@ -13,6 +13,11 @@
 //   BusyScope                    busy for its lifetime: however the command inside it ends,
 //                                the cursor, the input and the main window's title come back
 //   RepaintWindows()             paints what changed and shows it now, inside a long command
+//   ShowProgress(control, stage, done, count)  a progress bar over the control that started a
+//                                long command: "stage done of count", its value the count done,
+//                                its description the stage, for the screen and screen readers
+//   EndProgress(control, outcome) the bar gone; the control's accessible description becomes
+//                                the outcome, changed once, for a screen reader to say
 //   MakeFrame, MakeButton, MakeCheckBox, MakeOption, MakeLabel, MakeField, MakeEditor,
 //     MakeListView, MakePictureView, MakeTrackBar
 //   LoadFont, SetControlFont, EnableControl, ControlIsEnabled, ControlExists, ControlBox
@@ -98,6 +103,8 @@ class BusyScope {
   std::string title_;
 };
 void RepaintWindows();
+void ShowProgress(int control, const std::string& stage, int done, int count);
+void EndProgress(int control, const std::string& outcome);
 
 void MakeFrame(int window, int control, Box box, const std::string& caption);
 void MakeButton(int window, int control, Box box, const std::string& caption);

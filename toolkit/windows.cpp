@@ -196,6 +196,7 @@ void ShowBusy(bool busy) {
     }
     delete kit.inputSwallower;
     kit.inputSwallower = nullptr;
+    HideProgress();
     QApplication::restoreOverrideCursor();
   }
   RepaintWindows();

@@ -30,6 +30,29 @@ void FollowProcessedPictures(const ProcessReport& report, bool newList) {
   SetAlbumEntries(report.entries, newList ? EntriesChange::NewList : EntriesChange::InPlace);
 }
 
+// How a run went, in a few words for the screen reader: what each step did to how many
+// pictures, and how many it could not do.
+std::string RunOutcome(const ProcessReport& report) {
+  static const char* const verbs[] = {"renamed", "reduced", "converted", "thumbnailed"};
+  int done[4] = {}, kept = 0, faults = 0;
+  for (const StepReport& step : report.steps) {
+    if (!step.fault.empty())
+      faults++;
+    else if (step.kept)
+      kept++;
+    else
+      done[int(step.step)]++;
+  }
+  std::string text;
+  auto add = [&text](int count, const std::string& what) {
+    if (count > 0) text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+  };
+  for (int i = 0; i < 4; i++) add(done[i], verbs[i]);
+  add(kept, "already done");
+  add(faults, "not done");
+  return "Process done: " + (text.empty() ? std::string("nothing to do") : text);
+}
+
 void ShowStyle(const StyleLine& style, int button, int field) {
   SetControlText(button, style.fontSpec);
   SetControlText(field, style.colour.text);
@@ -123,16 +146,20 @@ void ProcessPictures() {
   BusyScope busy;
   const ProcessSettings settings = ReadProcessSettings();
   const std::string title = WindowTitle(MainWindow);
-  ProcessReport report = ProcessAlbum(
-      settings, Workspace.entries, [&title](int done, int count, const PictureRef& preview) {
-        ShowViewPicture(PicturePreview, preview);
-        SetWindowTitle(MainWindow,
-                       title + " - " + std::to_string(done) + " of " + std::to_string(count));
-        RepaintWindows();
-      });
-  SetWindowTitle(MainWindow, title);
+  ProcessReport report =
+      ProcessAlbum(settings, Workspace.entries,
+                   [&title](ProcessPass pass, int done, int count, const PictureRef& preview) {
+                     const std::string stage = PassName(pass);
+                     ShowViewPicture(PicturePreview, preview);
+                     ShowProgress(ProcessButton, stage, done, count);
+                     SetWindowTitle(MainWindow, title + " - " + stage + " " + std::to_string(done) +
+                                                    " of " + std::to_string(count));
+                     RepaintWindows();
+                   });
   FollowProcessedPictures(report, settings.rename);
   ShowEditedEntryAgain();
+  EndProgress(ProcessButton, RunOutcome(report));
+  SetWindowTitle(MainWindow, title);
 }
 
 void ShowPageContent(const PageContent& page) {

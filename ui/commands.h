@@ -8,8 +8,10 @@
 //   ReadProcessSettings()     Process's options as the controls hold them, and the preview's
 //                             device pixels
 //   ProcessPictures()         Process: the run on the album's entries, each finished picture
-//                             shown and counted in the title; then the album follows its
-//                             renamed and converted pictures
+//                             shown, counted by its pass in the title and in a progress bar
+//                             over the Process button; then the album follows its renamed and
+//                             converted pictures, the edited entry is shown again and the
+//                             button's description says how the run went
 //   ReadStartingPage()        the page the album was started on, read and shown in the window
 //   ShowPageContent(page)     what a page holds, set into the controls and the album; what the
 //                             page does not set keeps its value

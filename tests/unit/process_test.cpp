@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <QProgressBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -461,10 +462,11 @@ TEST_F(ProcessDataTest, PicturesThatCannotBeReadAreLeftAloneAndTheReportSaysWhy)
   settings.previewWidth = 200;
   settings.previewHeight = 150;
   Lines previews;
-  auto progress = [&previews](int done, int count, const PictureRef& preview) {
+  auto progress = [&previews](ProcessPass pass, int done, int count, const PictureRef& preview) {
     std::string size =
         preview ? std::to_string(preview->width) + "x" + std::to_string(preview->height) : "none";
-    previews.push_back(std::to_string(done) + "/" + std::to_string(count) + " " + size);
+    previews.push_back(PassName(pass) + " " + std::to_string(done) + "/" + std::to_string(count) +
+                       " " + size);
   };
 
   ProcessReport report = ProcessAlbum(settings, entries, progress);
@@ -483,8 +485,10 @@ TEST_F(ProcessDataTest, PicturesThatCannotBeReadAreLeftAloneAndTheReportSaysWhy)
                    "holiday.jpg: not thumbnailed: no such file",
                    "sliver.png: not thumbnailed: too large"}));
   EXPECT_EQ(previews,
-            (Lines{"1/6 200x150", "2/6 none", "3/6 200x150", "4/6 none", "5/6 none", "6/6 none",
-                   "1/6 200x150", "2/6 none", "3/6 200x150", "4/6 none", "5/6 none", "6/6 none"}));
+            (Lines{"reduce 1/6 200x150", "reduce 2/6 none", "reduce 3/6 200x150", "reduce 4/6 none",
+                   "reduce 5/6 none", "reduce 6/6 none", "thumbnails 1/6 200x150",
+                   "thumbnails 2/6 none", "thumbnails 3/6 200x150", "thumbnails 4/6 none",
+                   "thumbnails 5/6 none", "thumbnails 6/6 none"}));
   EXPECT_EQ(report.entries, entries);
 }
 
@@ -840,6 +844,80 @@ TEST_F(ProcessTest, AfterARunThePreviewAndTheCaptionAreTheSelectedEntrysAgain) {
   ASSERT_TRUE(Pump());
   EXPECT_EQ(Workspace.entries.at(1), MakePictureEntry("b.jpg", "typed but not yet stored"));
   EXPECT_EQ(Workspace.entries.at(0).caption, "");
+}
+
+// The main window's title, and the progress bar with it, each time the title changed.
+class TitleChanges : public QObject {
+ public:
+  TitleChanges() { WindowWidget(MainWindow)->installEventFilter(this); }
+  ~TitleChanges() override { WindowWidget(MainWindow)->removeEventFilter(this); }
+  std::vector<std::string> seen;  // "title | bar text, value/maximum, description"
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() != QEvent::WindowTitleChange) return false;
+    std::string line = WindowTitle(MainWindow);
+    auto* bar = WindowWidget(MainWindow)->findChild<QProgressBar*>();
+    if (bar && bar->isVisible())
+      line += " | " + FromQt(bar->text()) + ", " + std::to_string(bar->value()) + "/" +
+              std::to_string(bar->maximum()) + ", " + FromQt(bar->accessibleDescription());
+    seen.push_back(line);
+    return false;
+  }
+};
+
+// The title and a progress bar over the Process button count each pass by its name, and at the
+// end the button's description says how the run went, for a screen reader.
+TEST_F(ProcessTest, ARunIsCountedByItsPassAndItsEndIsTold) {
+  using testformats::WriteTiffFile;
+  struct Case {
+    const char* what;
+    int reduceOption;
+    bool thumbnails;
+    std::vector<std::string> seen;
+    const char* outcome;
+  } cases[] = {
+      // The TIFF is no picture browsers show: converted whatever the reduce option.
+      {"first run",
+       NoAdjustOption,
+       true,
+       {"Quorel - convert 1 of 1 | convert 1 of 1, 1/1, convert",
+        "Quorel - thumbnails 1 of 3 | thumbnails 1 of 3, 1/3, thumbnails",
+        "Quorel - thumbnails 2 of 3 | thumbnails 2 of 3, 2/3, thumbnails",
+        "Quorel - thumbnails 3 of 3 | thumbnails 3 of 3, 3/3, thumbnails", "Quorel"},
+       "Process done: 1 converted, 2 thumbnailed, 1 not done"},
+      {"thumbnails again",
+       NoAdjustOption,
+       true,
+       {"Quorel - thumbnails 1 of 3 | thumbnails 1 of 3, 1/3, thumbnails",
+        "Quorel - thumbnails 2 of 3 | thumbnails 2 of 3, 2/3, thumbnails",
+        "Quorel - thumbnails 3 of 3 | thumbnails 3 of 3, 3/3, thumbnails", "Quorel"},
+       "Process done: 2 already done, 1 not done"},
+      {"reduce",
+       Reduce480Option,
+       false,
+       {"Quorel - reduce 1 of 3 | reduce 1 of 3, 1/3, reduce",
+        "Quorel - reduce 2 of 3 | reduce 2 of 3, 2/3, reduce",
+        "Quorel - reduce 3 of 3 | reduce 3 of 3, 3/3, reduce", "Quorel"},
+       "Process done: 1 reduced, 1 already done, 1 not done"},
+      {"nothing to do", NoAdjustOption, false, {}, "Process done: nothing to do"},
+  };
+  WritePhotoJpeg(Path("a.jpg"), 1024, 768, 1);
+  WriteBytes(Path("b.jpg"), "not a picture");
+  ASSERT_TRUE(WriteTiffFile({MakePhoto(64, 48, 2)}, Path("c.tif")));
+  ScanPictureFolder();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChooseProcessOptions(false, c.reduceOption, c.thumbnails);
+    TitleChanges titles;
+
+    PressProcess();
+
+    EXPECT_EQ(titles.seen, c.seen);
+    EXPECT_EQ(FromQt(ControlWidget(ProcessButton)->accessibleDescription()), c.outcome);
+    auto* bar = WindowWidget(MainWindow)->findChild<QProgressBar*>();
+    EXPECT_TRUE(!bar || !bar->isVisible());
+  }
 }
 
 // The entries the run leaves, and which of them is selected and shown after it.
