@@ -1,5 +1,6 @@
 #!/bin/sh
-# The real binary under X: the chooser, the main window, Abandon; and a cancelled chooser.
+# The real binary under X: the chooser, the main window, Abandon; a cancelled chooser; and a
+# start on a picture that is not the folder's first, as "Open with" gives it.
 QUOREL=$1 SRC=$2 BUILD=$3
 . "$SRC/tests/e2e/lib.sh"
 need_display "$@"
@@ -41,4 +42,18 @@ xdotool windowfocus --sync "$box"
 xdotool key Return
 wait_exit "$pid" || fail "OK of the message box did not end the tool"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after the message"
+# Started on the second of two pictures, the preview shows that one: blue, not the red first.
+mkdir "$work/phone"
+convert -size 400x300 xc:red "$work/phone/PXL_20240613_091522001.jpg"
+convert -size 400x300 xc:blue "$work/phone/PXL_20240613_091522843.jpg"
+"$QUOREL" "$work/phone/PXL_20240613_091522843.jpg" >"$work/out3.txt" 2>&1 &
+pid=$!
+main=$(wait_window "^Quorel\$") || fail "no main window when started on a picture"
+sleep 1
+screenshot started-on-a-picture
+# The picture preview stands at 150, 375 (200 x 150).
+shown=$(pixel_at "$main" 250 450)
+echo "$shown" | awk -F, '{ exit !($1 <= 60 && $2 <= 60 && $3 >= 200) }' ||
+  fail "started on the second picture, the preview shows $shown, not its blue"
+kill "$pid"
 echo "1 passed, 0 failed"
