@@ -4,7 +4,8 @@
 // Operations:
 //   StartToolkit(argc, argv), StopToolkit()   StartToolkit is false, and has said why on
 //                              stderr, when there is no display to open a window on
-//   OpenWindow(window, box, title, style, stacking)  shown at once; a window KeptOnTop
+//   OpenWindow(window, box, title, style, stacking)  shown at once, at the box's size and no
+//                                other (it floats in tiling compositors); a window KeptOnTop
 //                                stays above other windows from its first showing
 //   CloseWindow, EnableWindow, WindowIsOpen, WindowIsEnabled
 //   SetWindowTitle, WindowTitle

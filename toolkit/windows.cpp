@@ -105,9 +105,12 @@ bool OpenWindow(int window, Box box, const std::string& title, WindowStyle style
   }
   ToolWindow* w = new ToolWindow(window, parent, flags);
   w->setWindowTitle(ToQt(title));
-  w->resize(box.w, box.h);
+  // The controls stand where they were made whatever the window's size, so every window has
+  // the one size they fill: its smallest and largest sizes equal, which tiling compositors and
+  // window managers take for a window to float at that size, not one to stretch over the
+  // screen with its controls in a corner.
+  w->setFixedSize(box.w, box.h);
   if (style == DialogStyle) {
-    w->setFixedSize(box.w, box.h);
     QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     w->move(screen.center() - QPoint(box.w / 2, box.h / 2));
   } else {

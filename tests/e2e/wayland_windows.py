@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 # The real tool in a Wayland compositor (sway, headless), natively or through XWayland: the
-# main window floats, as a user may set it, and is clicked while Set order or a message box is
-# open; the compositor brings it to the front and gives it the input, as it does for a click
-# ("focus" over sway's IPC is what sway does on a click). The open window must come back to the
-# front with the input. Buttons are pressed through AT-SPI, as assistive technology does.
+# main window floats by itself at its fixed size, and is clicked while Set order or a message
+# box is open; the compositor brings it to the front and gives it the input, as it does for a
+# click ("focus" over sway's IPC is what sway does on a click). The open window must come back
+# to the front with the input. Buttons are pressed through AT-SPI, as assistive technology
+# does.
 # Run on a session bus of its own, with SWAYSOCK, WAYLAND_DISPLAY and, for XWayland, DISPLAY.
 # Usage: wayland_windows.py QUOREL FILE PLATFORM SCREENSHOT   (PLATFORM: wayland or xcb)
 import json
@@ -109,7 +110,15 @@ try:
         sys.exit(1)
     if PLATFORM == "wayland" and main.get("app_id") != "io.github.quorel.Quorel":
         fail("the app id is %r, not the desktop entry's" % main.get("app_id"))
-    sway("[con_id=%d]" % main["id"], "floating", "enable")
+    # A fixed size: the compositor floats the window at it, not tiled over the whole screen.
+    main = wait_for(lambda: view("Quorel") if view("Quorel")["type"] == "floating_con" else None,
+                    5)
+    if not main:
+        fail("the main window is tiled, not floating: %r" % view("Quorel")["type"])
+        sys.exit(1)
+    size = (main["window_rect"]["width"], main["window_rect"]["height"])
+    if size != (670, 535):
+        fail("the main window is %dx%d, not 670x535" % size)
     frame = wait_for(lambda: accessible_window(lambda w: w.name == "Quorel"), 30)
     if not frame:
         fail("no main window in the AT-SPI tree")
