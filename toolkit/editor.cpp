@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTextBlock>
 
+#include "toolkit/frames.h"
 #include "toolkit/making.h"
 
 namespace toolkit {
@@ -68,5 +69,6 @@ void MakeEditor(int window, int control, Box box, const std::string& text) {
   if (!e) return;
   e->setLineWrapMode(QPlainTextEdit::NoWrap);
   e->setTabChangesFocus(true);
+  KeepFrameWhole(e);
   SetControlText(control, text);
 }

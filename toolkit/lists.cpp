@@ -8,6 +8,7 @@
 #include <map>
 
 #include "toolkit/events.h"
+#include "toolkit/frames.h"
 #include "toolkit/making.h"
 #include "toolkit/toolkit_qt.h"
 
@@ -144,6 +145,7 @@ void MakeListView(int window, int control, Box box) {
   l->setSelectionMode(QAbstractItemView::SingleSelection);
   l->setItemDelegate(new EntryDelegate(l));
   l->viewport()->installEventFilter(Kit().listClickWatcher);
+  KeepFrameWhole(l);
   // Keys can move the current row, or select it where it stands (Space on the row that Tab
   // made current): either way the list reports.
   auto report = [l, control] {

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The real binary under a desktop theme that brings a dark palette and large fonts of its own
 # (qt6ct, as a user sets it up), and at scale 2: the windows keep their fonts and layout, and
-# a colour field's text stands out against its colour, white on black and black on white.
-# Screenshots: build/screenshots/dark-theme.png and scale-2.png.
+# a colour field's text stands out against its colour, white on black and black on white; and
+# at scale 1.5, where the frames of lists and editors keep every side.
+# Screenshots: build/screenshots/dark-theme.png, scale-2.png and scale-1.5.png.
 QUOREL=$1 SRC=$2 BUILD=$3
 SCREEN=1920x1200
 . "$SRC/tests/e2e/lib.sh"
@@ -86,4 +87,26 @@ import -frame -window "$main" "$BUILD/screenshots/scale-2.png" || fail "no pictu
 click_at "$main" 1240 1040
 wait_exit "$pid" || fail "Abandon did not end the tool (scale 2)"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
+
+# At scale 1.5, where a pixel of the layout is a pixel and a half, the frames of the lists and
+# editors keep every side: their last row and column of device pixels show the frame's line.
+export QT_SCALE_FACTOR=1.5
+start_on_scratch_album_themed "scale 1.5"
+import -frame -window "$main" "$BUILD/screenshots/scale-1.5.png" || fail "no picture of the window"
+# Each line: what, then x and y of a layout pixel at its right edge and at its bottom edge.
+while read -r what right_x right_y bottom_x bottom_y; do
+  for at in "$(((right_x * 3 + 1) / 2 - 1)) $((right_y * 3 / 2))" \
+    "$((bottom_x * 3 / 2)) $(((bottom_y * 3 + 1) / 2 - 1))"; do
+    set -- $at
+    colour=$(pixel_at "$main" "$1" "$2")
+    echo "$colour" | awk -F, '{ exit !($1 < 200 && $2 < 200 && $3 < 200) }' ||
+      fail "at scale 1.5 the $what has no frame line at $1,$2: $colour"
+  done
+done <<EDGES
+picture-list 140 440 80 500
+caption-editor 660 440 500 500
+page-text-editor 660 300 300 350
+EDGES
+click_at "$main" 930 780
+wait_exit "$pid" || fail "Abandon did not end the tool (scale 1.5)"
 echo "1 passed, 0 failed"
