@@ -187,6 +187,13 @@ try:
                 for i in range(r.getNTargets())]
         check(label in tied, "the %s field is labelled by %r, not %r" % (name, tied, label))
 
+    # The picture list's rows read each name whole, without the blanks that line the
+    # captions up on the screen.
+    pictures = by_name[("list", "Pictures")]
+    rows = [pictures.getChildAtIndex(i).name for i in range(pictures.childCount)]
+    names = sorted((n for n in os.listdir(album) if not n.startswith("1")), key=str.lower)
+    check(rows == names, "the picture list reads %r, not %r" % (rows, names))
+
     # The colour window, opened with a click on the heading colour field (600, 50, 50 x 20).
     window_id = subprocess.check_output(
         ["xdotool", "search", "--onlyvisible", "--name", "^Quorel$"]).split()[0]
