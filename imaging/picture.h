@@ -12,8 +12,9 @@
 //                                   ScaledPicture makes it of the whole picture, without colour
 //                                   profile; read at the smallest scale that keeps it so (a JPEG
 //                                   decoded reduced, a PNG or bitmap averaged row by row as it
-//                                   is read, a still WebP scaled by libwebp) so that no
-//                                   full-size picture is ever held; a progressive JPEG wanted at
+//                                   is read, a still WebP without alpha scaled by libwebp) so
+//                                   that no full-size picture is held but a WebP with alpha;
+//                                   a progressive JPEG wanted at
 //                                   1/8 is read from its DC scans alone, and damage in the scans
 //                                   it skips goes unseen there. A side below 1: the whole picture
 //   ScaledPicture(picture, w, h)    area-averaged to exactly w x h, alpha and colour profile

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -227,6 +228,67 @@ TEST_F(FormatsTest, DamagedFilesAreRefusedOrMarked) {
   EXPECT_EQ(shown->height, 192);
 }
 
+// A red disc on transparent green, as a sticker or a logo is often stored: the green under the
+// transparent pixels is there in the file but never seen.
+Picture RedDiscOnTransparentGreen(int side) {
+  Picture p;
+  if (!SizePicture(p, side, side, 4)) return Picture();
+  double centre = side / 2.0, radius = side * 0.4;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      bool inside = std::hypot(x + 0.5 - centre, y + 0.5 - centre) < radius;
+      uint8_t* px = &p.pixels[(size_t(y) * side + x) * 4];
+      const uint8_t red[4] = {255, 0, 0, 255}, hidden[4] = {0, 255, 0, 0};
+      std::copy(inside ? red : hidden, (inside ? red : hidden) + 4, px);
+    }
+  return p;
+}
+
+// As the page shows a transparent picture: on white.
+Picture OntoWhite(const Picture& p) {
+  if (p.channels != 4) return p;
+  Picture out;
+  if (!SizePicture(out, p.width, p.height, 3)) return Picture();
+  for (size_t i = 0, n = size_t(p.width) * p.height; i < n; ++i)
+    for (int c = 0; c < 3; ++c)
+      out.pixels[i * 3 + c] =
+          uint8_t((65025 - (255 - p.pixels[i * 4 + c]) * p.pixels[i * 4 + 3]) / 255);
+  return out;
+}
+
+int LargestDifference(const Picture& a, const Picture& b) {
+  if (a.pixels.size() != b.pixels.size()) return 256;
+  int largest = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i)
+    largest = std::max(largest, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+  return largest;
+}
+
+// Scaled, then put on white, a transparent edge is what putting it on white first and scaling
+// after gives: no ring of the colour hidden under the transparent pixels. Previews are read
+// another way than whole pictures (a PNG averaged row by row), so both are checked.
+TEST_F(FormatsTest, TransparentEdgesScaleAsIfBlendedOntoWhiteFirst) {
+  const Picture disc = RedDiscOnTransparentGreen(300);
+  const int side = 113;  // no whole number of source pixels a thumbnail pixel
+  const Picture reference = AreaAverage(OntoWhite(disc), side, side);
+  const std::pair<const char*, std::function<bool(const std::string&)>> files[] = {
+      {"disc.png", [&](const std::string& path) { return WritePngFile(disc, path); }},
+      {"disc.webp", [&](const std::string& path) { return WriteWebpFile(disc, path); }},
+  };
+  for (const auto& [name, write] : files) {
+    SCOPED_TRACE(name);
+    std::string path = dir / name;
+    ASSERT_TRUE(write(path));
+    PictureRef whole = ReadPicture(path, CoverHeight(side)).picture;
+    ASSERT_TRUE(whole);
+    PictureRef thumbnail = ScaledPicture(whole, side, side);
+    PictureRef preview = ReadPicture(path, PreviewSize(side, side)).picture;
+    ASSERT_TRUE(thumbnail && preview);
+    EXPECT_LE(LargestDifference(OntoWhite(*thumbnail), reference), 2);
+    EXPECT_LE(LargestDifference(OntoWhite(*preview), reference), 2);
+  }
+}
+
 void PutLittleEndian(std::string& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (8 * i));
 }
@@ -274,9 +336,8 @@ TEST_F(FormatsTest, AbsurdSizesAreRefusedAsTooLargeWithoutAllocating) {
     PictureFault previewFault;
   } cases[] = {
       {"TIFF 100000 x 100000", tiff, PictureFault::TooLarge},
-      // Scaled down as it is decoded, a preview of it is not too large; its data, made for
-      // 16 x 16 pixels, then fails.
-      {"WebP 16384 x 16384 with alpha", webp, PictureFault::NotAPicture},
+      // With alpha a preview is decoded whole too, so it is as large.
+      {"WebP 16384 x 16384 with alpha", webp, PictureFault::TooLarge},
       {"HEIC 20000 x 20000", WithHeifSize(heic, 20000, 20000), PictureFault::TooLarge},
       {"HEIC 100000 x 100000", WithHeifSize(heic, 100000, 100000), PictureFault::TooLarge},
   };
