@@ -8,6 +8,7 @@
 #include <new>
 
 #include "imaging/codecs.h"
+#include "imaging/colour.h"
 
 namespace {
 
@@ -41,11 +42,79 @@ int64_t HeifBytes(const heif_image_handle* handle, int64_t pixels, int channels)
   return pixels * (planes + 2 * channels);
 }
 
-// The file's own colour profile (ICC), when it has one; an nclx description is not a profile
-// the JPEG writer could carry.
-void ReadHeifProfile(const heif_image_handle* handle, Picture& out) {
+// The tone curve of an H.273 transfer code; false for one the tool has no curve for (the HDR
+// curves among them), whose pixels are then taken as they are.
+bool ToneCurveOf(int transfer, ToneCurve& curve) {
+  switch (transfer) {
+    case heif_transfer_characteristic_unspecified:
+    case heif_transfer_characteristic_IEC_61966_2_1:
+      curve = ToneCurve::Srgb;
+      return true;
+    case heif_transfer_characteristic_ITU_R_BT_709_5:
+    case heif_transfer_characteristic_ITU_R_BT_601_6:
+    case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
+    case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit:
+      curve = ToneCurve::Rec709;
+      return true;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+      curve = ToneCurve::Gamma22;
+      return true;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+      curve = ToneCurve::Gamma28;
+      return true;
+    case heif_transfer_characteristic_SMPTE_240M:
+      curve = ToneCurve::Smpte240;
+      return true;
+    case heif_transfer_characteristic_linear:
+      curve = ToneCurve::Linear;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Colours given as codes (an nclx box) rather than a profile: the profile they stand for is
+// made, so that the picture written carries it as it would carry an ICC profile, and a
+// wide-gamut picture keeps its colours. sRGB, which the codes of most files name, needs none.
+void MakeNclxProfile(const heif_color_profile_nclx& nclx, Picture& out) {
+  ToneCurve curve = ToneCurve::Srgb;
+  if (!ToneCurveOf(nclx.transfer_characteristics, curve)) return;
+  bool srgbPrimaries = nclx.color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
+                       nclx.color_primaries == heif_color_primaries_unspecified;
+  if (srgbPrimaries && curve == ToneCurve::Srgb) return;
+  Primaries p = {{nclx.color_primary_red_x, nclx.color_primary_red_y},
+                 {nclx.color_primary_green_x, nclx.color_primary_green_y},
+                 {nclx.color_primary_blue_x, nclx.color_primary_blue_y},
+                 {nclx.color_primary_white_x, nclx.color_primary_white_y}};
+  if (srgbPrimaries) p = {{0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}, {0.3127, 0.3290}};
+  for (double v : {p.red[1], p.green[1], p.blue[1], p.white[1]})
+    if (!(v > 0 && v < 1)) return;  // codes the tool does not know: no chromaticities
+  try {
+    out.colourProfile = MakeRgbProfile(p, curve);
+  } catch (const std::bad_alloc&) {
+    out.colourProfile.clear();
+  }
+}
+
+// The codes of the file's colr box, or else those the coded picture itself carries.
+void ReadNclxProfile(const heif_image_handle* handle, const heif_image* image, Picture& out) {
+  heif_color_profile_nclx* nclx = nullptr;
+  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) {
+    heif_nclx_color_profile_free(nclx);
+    nclx = nullptr;
+    if (heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok) nclx = nullptr;
+  }
+  if (nclx) MakeNclxProfile(*nclx, out);
+  heif_nclx_color_profile_free(nclx);
+}
+
+// The file's own colour profile (ICC) when it has one, else the one its colour codes stand for.
+void ReadHeifProfile(const heif_image_handle* handle, const heif_image* image, Picture& out) {
   heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
-  if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return;
+  if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) {
+    ReadNclxProfile(handle, image, out);
+    return;
+  }
   size_t size = heif_image_handle_get_raw_color_profile_size(handle);
   try {
     out.colourProfile.resize(size);
@@ -120,7 +189,7 @@ PictureFault ReadHeifPicture(heif_context* context, Picture& out) {
     heif_error warning{};
     out.damaged = heif_image_get_decoding_warnings(image, 0, &warning, 1) > 0;
     out.orientation = 1;
-    ReadHeifProfile(handle, out);
+    ReadHeifProfile(handle, image, out);
   }
   heif_image_release(image);
   heif_image_handle_release(handle);

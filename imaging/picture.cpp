@@ -3,6 +3,7 @@
 #include "imaging/picture.h"
 
 #include "imaging/codecs.h"
+#include "imaging/colour.h"
 #include "imaging/exif.h"
 #include "system/files.h"
 
@@ -91,17 +92,14 @@ PictureRead ReadByContent(const std::string& path, const PictureWanted& wanted) 
   auto picture = std::make_shared<Picture>();
   PictureFault fault = DecodeByContent(path, head, *picture, wanted);
   if (fault != PictureFault::None && fault != PictureFault::Damaged) return {nullptr, fault};
-  if (IsPreview(wanted))
-    picture->colourProfile.clear();  // a view shows the pixels as they are
-  else
-    KeepOnlyRgbProfile(*picture);
+  KeepOnlyRgbProfile(*picture);
   return {picture, fault};
 }
 
 PictureRead ReadPreview(const std::string& path, const PictureWanted& wanted) {
   PictureRead read = ReadByContent(path, wanted);
   if (!read.picture) return read;
-  PictureRef shown = ScaledPicture(read.picture, wanted.width, wanted.height);
+  PictureRef shown = ScaledForScreen(read.picture, wanted.width, wanted.height);
   if (shown->width != wanted.width || shown->height != wanted.height)
     return {nullptr, PictureFault::TooLarge};
   return {shown, read.fault};
@@ -139,6 +137,20 @@ PictureRef ScaledPicture(const PictureRef& picture, int width, int height) {
   } catch (const std::bad_alloc&) {
     // Too large for the memory at hand: the picture stays as it was, which callers can see.
     return picture;
+  }
+}
+
+// Scaled first: a view's few pixels are converted, not the whole picture's.
+PictureRef ScaledForScreen(const PictureRef& picture, int width, int height) {
+  PictureRef scaled = ScaledPicture(picture, width, height);
+  if (!scaled || scaled->colourProfile.empty()) return scaled;
+  try {
+    auto shown = std::make_shared<Picture>(*scaled);
+    // A profile that cannot be used leaves the pixels as they are, as a browser shows them.
+    if (!ConvertPictureToSrgb(*shown)) shown->colourProfile.clear();
+    return shown;
+  } catch (const std::bad_alloc&) {
+    return scaled;
   }
 }
 

@@ -289,6 +289,171 @@ TEST_F(FormatsTest, TransparentEdgesScaleAsIfBlendedOntoWhiteFirst) {
   }
 }
 
+// Four flat quadrants of the given colours, 3 or 4 samples each, as Quadrants lays them out.
+std::vector<uint8_t> QuadrantSamples(int width, int height, const std::vector<uint8_t>& colours) {
+  size_t n = colours.size() / 4;
+  std::vector<uint8_t> samples;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      size_t q = size_t((y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1));
+      samples.insert(samples.end(), colours.begin() + long(q * n),
+                     colours.begin() + long(q * n + n));
+    }
+  return samples;
+}
+
+// The colour at the middle of each quadrant, 3 samples each.
+std::vector<uint8_t> QuadrantMiddles(const Picture& p) {
+  std::vector<uint8_t> middles;
+  for (int q = 0; q < 4; ++q) {
+    int x = p.width / 4 + (q % 2) * p.width / 2, y = p.height / 4 + (q / 2) * p.height / 2;
+    const uint8_t* px = &p.pixels[(size_t(y) * p.width + x) * p.channels];
+    middles.insert(middles.end(), px, px + 3);
+  }
+  return middles;
+}
+
+// CMYK as Adobe's programs write it: inverted samples (255: no ink) coded as YCCK, with the
+// Adobe marker that says so. Quality 100, so that flat colours come back within a level or two.
+std::string AdobeCmykJpeg(const std::vector<uint8_t>& samples, int width, int height) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr errors;
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = JDIMENSION(width);
+  c.image_height = JDIMENSION(height);
+  c.input_components = 4;
+  c.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&c);
+  jpeg_set_colorspace(&c, JCS_YCCK);
+  c.write_Adobe_marker = TRUE;
+  jpeg_set_quality(&c, 100, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    auto row = const_cast<JSAMPROW>(&samples[size_t(c.next_scanline) * size_t(width) * 4]);
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string bytes(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return bytes;
+}
+
+// The picture's pixels as a colour-managed viewer shows them, by the profile it carries.
+Picture AsShown(const Picture& p) {
+  if (p.colourProfile.empty()) return p;
+  Picture shown = p;
+  std::vector<uint8_t> srgb =
+      ReferenceToSrgb(p.colourProfile, TYPE_RGB_8, p.pixels.data(), size_t(p.width) * p.height);
+  if (srgb.size() != shown.pixels.size()) return Picture();
+  std::copy(srgb.begin(), srgb.end(), shown.pixels.begin());
+  return shown;
+}
+
+int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 256;
+  int largest = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+  return largest;
+}
+
+// Display P3 as a phone describes it: P3 primaries, D65 white, the sRGB curve. Made here from
+// the numbers alone, as a reference independent of the tool's own.
+std::vector<uint8_t> ReferenceDisplayP3() {
+  cmsCIExyY white = {0.3127, 0.3290, 1};
+  cmsCIExyYTRIPLE primaries = {{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
+  const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgb);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsHPROFILE p3 = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsFreeToneCurve(curve);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(p3, nullptr, &size);
+  std::vector<uint8_t> bytes(size);
+  cmsSaveProfileToMem(p3, bytes.data(), &size);
+  cmsCloseProfile(p3);
+  return bytes;
+}
+
+// Colours a file declares by codes (nclx) or as CMYK ink arrive as a colour-managed viewer
+// shows them: the written picture's pixels under the profile it carries, and the preview's
+// pixels as they are, within a few levels of Little CMS's own transform of the stored colours.
+// Before, P3 codes were dropped and CMYK went through the plain ink formula.
+TEST_F(FormatsTest, ColoursArriveAsTheFileDeclaresThem) {
+  const int width = 64, height = 48;
+  // Colours well inside both gamuts, where P3 and sRGB numbers differ most.
+  const std::vector<uint8_t> rgb = {200, 120, 80,  0, 60,  160, 90,  0,
+                                    70,  90,  180, 0, 230, 230, 230, 0};
+  const std::vector<uint8_t> inks = {0, 60, 100, 0, 80, 0, 60, 20, 100, 70, 0, 0, 0, 0, 0, 128};
+  Picture stored;
+  ASSERT_TRUE(SizePicture(stored, width, height, 3));
+  std::vector<uint8_t> rgbSamples = QuadrantSamples(width, height, rgb);
+  for (size_t i = 0, j = 0; i < rgbSamples.size(); i += 4, j += 3)
+    std::copy(&rgbSamples[i], &rgbSamples[i] + 3, &stored.pixels[j]);
+  std::vector<uint8_t> rgbColours;
+  for (size_t q = 0; q < 4; ++q) rgbColours.insert(rgbColours.end(), &rgb[q * 4], &rgb[q * 4] + 3);
+  const std::vector<uint8_t> p3Shown =
+      ReferenceToSrgb(ReferenceDisplayP3(), TYPE_RGB_8, rgbColours.data(), 4);
+  const std::vector<uint8_t> pressShown = PressInkToSrgb(inks);
+  ASSERT_EQ(pressShown.size(), 12u) << "the press profile " << PressProfilePath << " is missing";
+  const std::vector<uint8_t> inkSamples = QuadrantSamples(width, height, inks);
+  std::vector<uint8_t> adobe(inkSamples.size());  // Adobe's JPEGs store 255 - ink
+  for (size_t i = 0; i < adobe.size(); ++i) adobe[i] = uint8_t(255 - inkSamples[i]);
+  Extras p3;
+  p3.nclxPrimaries = heif_color_primaries_SMPTE_EG_432_1;
+  const struct {
+    const char* name;
+    std::function<bool(const std::string&)> write;
+    std::vector<uint8_t> shown;
+    int tolerance;  // lossy coding of flat colours
+  } cases[] = {
+      {"p3.avif",
+       [&](const std::string& path) { return WriteHeifFile(stored, path, true, p3, 95); }, p3Shown,
+       4},
+      {"p3.heic",
+       [&](const std::string& path) { return WriteHeifFile(stored, path, false, p3, 95); }, p3Shown,
+       4},
+      {"press.tif",
+       [&](const std::string& path) {
+         return WriteCmykTiffFile(inkSamples, width, height, path, 8, FileBytes(PressProfilePath));
+       },
+       pressShown, 1},
+      {"no-profile.tif",
+       [&](const std::string& path) {
+         return WriteCmykTiffFile(inkSamples, width, height, path, 8);
+       },
+       pressShown, 1},
+      {"sixteen.tif",
+       [&](const std::string& path) {
+         return WriteCmykTiffFile(inkSamples, width, height, path, 16);
+       },
+       pressShown, 1},
+      {"adobe.jpg",
+       [&](const std::string& path) {
+         WriteBytes(path, AdobeCmykJpeg(adobe, width, height));
+         return true;
+       },
+       pressShown, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir / c.name;
+    ASSERT_TRUE(c.write(path));
+    PictureRef whole = ReadPicture(path).picture;
+    ASSERT_TRUE(whole);
+    EXPECT_LE(LargestDifference(QuadrantMiddles(AsShown(*whole)), c.shown), c.tolerance);
+    PictureRef preview = ReadPicture(path, PreviewSize(width / 2, height / 2)).picture;
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->colourProfile.empty());
+    EXPECT_LE(LargestDifference(QuadrantMiddles(*preview), c.shown), c.tolerance);
+  }
+}
+
 void PutLittleEndian(std::string& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (8 * i));
 }

@@ -18,6 +18,7 @@
 #include "imaging/codecs.h"
 #include "imaging/picture.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/formats.h"
 
 namespace {
 
@@ -172,6 +173,9 @@ TEST_F(ImagingTest, JpegColourSpacesArriveAsRgb) {
     r.progressive = progressive;
     return r;
   };
+  const std::vector<uint8_t> press = testformats::PressInkToSrgb({0, 255, 255, 0, 0, 0, 0, 127});
+  ASSERT_EQ(press.size(), 6u) << "the press profile " << PressProfilePath << " is missing";
+  const Bytes pressRed(press.begin(), press.begin() + 3), pressGrey(press.begin() + 3, press.end());
   const Case cases[] = {
       {"colour",
        recipe(JCS_RGB, JCS_YCbCr, true, false),
@@ -191,25 +195,26 @@ TEST_F(ImagingTest, JpegColourSpacesArriveAsRgb) {
        {210},
        {40, 40, 40},
        {210, 210, 210}},
-      // Adobe files hold 255 - ink: full magenta and yellow, no cyan or black, is red.
+      // Adobe files hold 255 - ink: full magenta and yellow, no cyan or black, is a press's
+      // red; without a profile of their own, ink is shown as the standard press prints it.
       {"Adobe CMYK",
        recipe(JCS_CMYK, JCS_CMYK, true, false),
        {255, 0, 0, 255},
        {255, 255, 255, 128},
-       {255, 0, 0},
-       {128, 128, 128}},
+       pressRed,
+       pressGrey},
       {"Adobe YCCK",
        recipe(JCS_CMYK, JCS_YCCK, true, false),
        {255, 0, 0, 255},
        {255, 255, 255, 128},
-       {255, 0, 0},
-       {128, 128, 128}},
+       pressRed,
+       pressGrey},
       {"plain CMYK",
        recipe(JCS_CMYK, JCS_CMYK, false, false),
        {0, 255, 255, 0},
        {0, 0, 0, 127},
-       {255, 0, 0},
-       {128, 128, 128}},
+       pressRed,
+       pressGrey},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
