@@ -458,6 +458,12 @@ void PutLittleEndian(std::string& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (8 * i));
 }
 
+uint32_t BigEndianValue(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = v << 8 | uint8_t(bytes[at + size_t(i)]);
+  return v;
+}
+
 void PutBigEndian(std::string& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (24 - 8 * i));
 }
@@ -472,6 +478,77 @@ std::string WithHeifSize(std::string heif, uint32_t width, uint32_t height) {
     PutBigEndian(heif, box + 12, height);
   }
   return heif;
+}
+
+std::string Big16(uint32_t v) { return {char(v >> 8), char(v)}; }
+std::string Big32(uint32_t v) { return Big16(v >> 16) + Big16(v & 0xFFFF); }
+std::string Box(const char* type, const std::string& contents) {
+  return Big32(uint32_t(8 + contents.size())) + type + contents;
+}
+std::string FullBox(const char* type, int version, const std::string& contents) {
+  return Box(type, std::string(1, char(version)) + std::string(3, '\0') + contents);
+}
+
+// A grid picture of rows x columns tiles, every tile an item of its own whose data is the one
+// coded picture of `single` (a HEIC of one 64 x 64 picture): a few kilobytes that declare as
+// many tiles as one likes.
+std::string TiledHeif(const std::string& single, int rows, int columns) {
+  size_t hvcC = single.find("hvcC") - 4, mdat = single.find("mdat") - 4;
+  std::string config = single.substr(hvcC, size_t(BigEndianValue(single, hvcC)));
+  std::string data = single.substr(mdat + 8, size_t(BigEndianValue(single, mdat)) - 8);
+  uint32_t tiles = uint32_t(rows * columns), width = uint32_t(columns * 64),
+           height = uint32_t(rows * 64);
+  std::string infe = FullBox("infe", 2, Big16(1) + Big16(0) + "grid" + '\0');
+  std::string refs = Big16(1) + Big16(tiles), locations, associations;
+  for (uint32_t id = 2; id <= tiles + 1; ++id) {
+    infe += FullBox("infe", 2, Big16(id) + Big16(0) + "hvc1" + '\0');
+    refs += Big16(id);
+    associations += Big16(id) + "\x02\x81\x02";  // the coding's configuration, the tile size
+  }
+  std::string ftyp = Box("ftyp", std::string("heic") + Big32(0) + "mif1heic");
+  auto meta = [&](uint32_t dataAt) {
+    std::string iloc = std::string("\x44\0", 2) + Big16(tiles + 1) + Big16(1) + Big16(1) +
+                       Big16(0) + Big16(1) + Big32(0) + Big32(8);  // the grid, in idat
+    for (uint32_t id = 2; id <= tiles + 1; ++id)
+      iloc +=
+          Big16(id) + Big16(0) + Big16(0) + Big16(1) + Big32(dataAt) + Big32(uint32_t(data.size()));
+    std::string grid =
+        std::string(2, '\0') + char(rows - 1) + char(columns - 1) + Big16(width) + Big16(height);
+    std::string properties = config + FullBox("ispe", 0, Big32(64) + Big32(64)) +
+                             FullBox("ispe", 0, Big32(width) + Big32(height));
+    std::string ipma = Big32(tiles + 1) + Big16(1) + "\x01\x83" + associations;
+    return FullBox("meta", 0,
+                   FullBox("hdlr", 0, Big32(0) + "pict" + std::string(13, '\0')) +
+                       FullBox("pitm", 0, Big16(1)) + FullBox("iinf", 0, Big16(tiles + 1) + infe) +
+                       FullBox("iloc", 1, iloc) + Box("idat", grid) +
+                       FullBox("iref", 0, Box("dimg", refs)) +
+                       Box("iprp", Box("ipco", properties) + FullBox("ipma", 0, ipma)));
+  };
+  uint32_t dataAt = uint32_t(ftyp.size() + meta(0).size() + 8);
+  return ftyp + meta(dataAt) + Box("mdat", data);
+}
+
+// A grid of a phone's tile count reads; one of thousands of tiles, which libheif would take
+// seconds to parse, is no picture, refused before it is parsed.
+TEST_F(FormatsTest, HeifOfTooManyTilesIsNoPicture) {
+  ASSERT_TRUE(WriteHeifFile(Quadrants(64, 64), dir / "tile.heic", false));
+  const std::string single = ReadBytes(dir / "tile.heic");
+  const struct {
+    int rows, columns;
+    bool picture;
+  } cases[] = {{2, 2, true}, {6, 8, true}, {60, 60, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
+    WriteBytes(dir / "grid.heic", TiledHeif(single, c.rows, c.columns));
+    PictureRead read = ReadPicture(dir / "grid.heic");
+    ASSERT_EQ(bool(read.picture), c.picture);
+    if (read.picture) {
+      EXPECT_EQ(read.picture->width, c.columns * 64);
+      EXPECT_EQ(read.picture->height, c.rows * 64);
+    } else {
+      EXPECT_EQ(read.fault, PictureFault::NotAPicture);
+    }
+  }
 }
 
 // Sizes declared in a few bytes are refused as too large, for a whole picture and a preview
