@@ -1,5 +1,6 @@
 // imaging/tiff.cpp - TIFF reading through libtiff: the first page, any sample layout brought to
 // 8-bit RGB (CMYK through its colour profile), its Orientation tag and its RGB colour profile.
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -262,12 +263,46 @@ TIFF* OpenTiff(FILE* file, const std::string& path, bool& damaged) {
   return tiff;
 }
 
+// The most any coding makes of one byte, with room to spare: deflate gives at most about a
+// thousand, LZW and Zstandard some thousands of a uniform picture, and fax coding a blank row
+// of up to 65,535 pixels from a single bit.
+constexpr uint64_t MostDecodedPerCodedByte = uint64_t(1) << 17;
+
+// Whether the strips or tiles within the file can hold the page they declare. A few hundred
+// bytes declaring a quarter of a gigapixel would otherwise cost seconds: the page made whole
+// of nothing, then averaged.
+bool CodedDataFillsPage(TIFF* tiff, FILE* file) {
+  struct stat st {};
+  if (fstat(fileno(file), &st) != 0) return false;
+  uint64_t fileSize = uint64_t(st.st_size), coded = 0;
+  bool tiled = TIFFIsTiled(tiff) != 0;
+  uint32_t blocks = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+  for (uint32_t i = 0; i < blocks; ++i) {
+    uint64_t at = TIFFGetStrileOffset(tiff, i), count = TIFFGetStrileByteCount(tiff, i);
+    if (at < fileSize) coded += std::min(count, fileSize - at);
+  }
+  uint64_t block = uint64_t(tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff));
+  return coded > 0 && block * blocks / MostDecodedPerCodedByte <= coded;
+}
+
+// A page its data cannot fill is no picture; one beyond the pixel bound is too large either way.
+PictureFault UnfilledPageFault(TIFF* tiff) {
+  uint32_t width = 0, height = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  return int64_t(width) * height > MaxPicturePixels ? PictureFault::TooLarge
+                                                    : PictureFault::NotAPicture;
+}
+
 PictureFault ReadTiffFile(FILE* file, const std::string& path, Picture& out) {
   bool damaged = false;
   TIFF* tiff = OpenTiff(file, path, damaged);
   if (!tiff) return PictureFault::NotAPicture;
-  // Errors before the pixels (the header, the first directory) make it no picture.
-  PictureFault fault = damaged ? PictureFault::NotAPicture : ReadTiffPixels(tiff, out, damaged);
+  // Errors before the pixels (the header, the first directory) make it no picture, and so does
+  // a page its data cannot fill.
+  PictureFault fault = damaged                           ? PictureFault::NotAPicture
+                       : !CodedDataFillsPage(tiff, file) ? UnfilledPageFault(tiff)
+                                                         : ReadTiffPixels(tiff, out, damaged);
   if (fault == PictureFault::None) {
     ReadTiffProfile(tiff, out);
     out.damaged = damaged;

@@ -2,6 +2,7 @@
 // read by content, turned as they are meant to be shown, with their colour profile.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -547,6 +548,60 @@ TEST_F(FormatsTest, HeifOfTooManyTilesIsNoPicture) {
       EXPECT_EQ(read.picture->height, c.rows * 64);
     } else {
       EXPECT_EQ(read.fault, PictureFault::NotAPicture);
+    }
+  }
+}
+
+// A TIFF of one deflated strip of RGB, its entries written by hand: `coded` holds the strip.
+std::string OneStripTiff(uint32_t width, uint32_t height, const std::string& coded) {
+  auto little = [](uint32_t v, int bytes) {
+    std::string b;
+    for (int i = 0; i < bytes; ++i) b += char(v >> (8 * i));
+    return b;
+  };
+  const uint32_t entries[][3] = {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 8},
+                                 {262, 3, 2},     {273, 4, 0},      {277, 3, 3}, {278, 4, height},
+                                 {279, 4, 0},     {284, 3, 1}};
+  uint32_t count = sizeof entries / sizeof entries[0], dataAt = 8 + 2 + count * 12 + 4;
+  std::string tiff = std::string("II*\0", 4) + little(8, 4) + little(count, 2);
+  for (const auto& e : entries) {
+    uint32_t value = e[0] == 273 ? dataAt : e[0] == 279 ? uint32_t(coded.size()) : e[2];
+    tiff += little(e[0], 2) + little(e[1], 2) + little(1, 4) + little(value, 4);
+  }
+  return tiff + little(0, 4) + coded;
+}
+
+std::string Deflated(const std::string& bytes) {
+  uLongf size = compressBound(uLong(bytes.size()));
+  std::string out(size, '\0');
+  compress(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+           uLong(bytes.size()));
+  out.resize(size);
+  return out;
+}
+
+// A few hundred bytes that declare a quarter of a gigapixel are no picture: the page would be
+// made of nothing and then averaged, for seconds. A page of one flat colour, which deflate
+// shrinks a thousandfold, is read.
+TEST_F(FormatsTest, TiffWhoseDataCannotFillItsPageIsNoPicture) {
+  const std::string flat(size_t(1200) * 1200 * 3, char(90));
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool picture;
+  } cases[] = {
+      {"flat 1200 x 1200, deflated", OneStripTiff(1200, 1200, Deflated(flat)), true},
+      {"16000 x 16000 from a few bytes", OneStripTiff(16000, 16000, Deflated(std::string(300, 0))),
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(dir / "page.tif", c.bytes);
+    for (PictureWanted wanted : {WholePicture(), PreviewSize(200, 150)}) {
+      PictureRead read = ReadPicture(dir / "page.tif", wanted);
+      ASSERT_EQ(bool(read.picture), c.picture);
+      if (!c.picture) EXPECT_EQ(read.fault, PictureFault::NotAPicture);
+      if (c.picture) EXPECT_EQ(read.fault, PictureFault::None);
     }
   }
 }
