@@ -281,8 +281,10 @@ bool CodedDataFillsPage(TIFF* tiff, FILE* file) {
     uint64_t at = TIFFGetStrileOffset(tiff, i), count = TIFFGetStrileByteCount(tiff, i);
     if (at < fileSize) coded += std::min(count, fileSize - at);
   }
-  uint64_t block = uint64_t(tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff));
-  return coded > 0 && block * blocks / MostDecodedPerCodedByte <= coded;
+  // In long double: a crafted page's strip size times their number may pass 64 bits.
+  long double decoded =
+      static_cast<long double>(tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff)) * blocks;
+  return coded > 0 && decoded / MostDecodedPerCodedByte <= static_cast<long double>(coded);
 }
 
 // A page its data cannot fill is no picture; one beyond the pixel bound is too large either way.
