@@ -76,21 +76,33 @@ const std::vector<uint8_t>& PressProfile() {
   return bytes;
 }
 
-// A transform from `source` in the given format to 8-bit sRGB (with alpha when the format has
-// it); null when the profile cannot be read or is not for that colour space.
+// A grey sample followed by the two copies of it that make a grey picture's RGB.
+constexpr cmsUInt32Number GreyInRgbFormat =
+    COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(2);
+
+// A transform from `source` in the given format to 8-bit sRGB, with alpha when the format has
+// exactly one extra sample; null when the profile cannot be read or is not for that colour
+// space.
 ColourTransform MakeTransform(const std::vector<uint8_t>& source, cmsUInt32Number format,
                               cmsColorSpaceSignature space) {
   ProfileHandle input(OpenProfile(source));
   if (!input.profile || cmsGetColorSpace(input.profile) != space) return nullptr;
   ProfileHandle srgb(cmsCreate_sRGBProfile());
   if (!srgb.profile) return nullptr;
-  bool alpha = T_EXTRA(format) != 0;
+  bool alpha = T_EXTRA(format) == 1;
   cmsUInt32Number flags = cmsFLAGS_NOCACHE | (alpha ? cmsFLAGS_COPY_ALPHA : 0);
   auto made = std::make_shared<ColourConversion>();
   made->transform = cmsCreateTransform(input.profile, format, srgb.profile,
                                        alpha ? TYPE_RGBA_8 : TYPE_RGB_8, INTENT_PERCEPTUAL, flags);
   if (!made->transform) return nullptr;
   return made;
+}
+
+// Every pixel grey: the picture came from grey samples, which a grey profile describes.
+bool IsGreyPicture(const Picture& p) {
+  for (size_t i = 0; i + 2 < p.pixels.size(); i += 3)
+    if (p.pixels[i] != p.pixels[i + 1] || p.pixels[i] != p.pixels[i + 2]) return false;
+  return true;
 }
 
 // The kept transform for this profile and format, made on first use. A profile that cannot be
@@ -197,7 +209,11 @@ void ApplyColourTransform(const ColourTransform& t, const void* in, uint8_t* out
 
 bool ConvertPictureToSrgb(Picture& picture) {
   if (picture.colourProfile.empty()) return true;
-  ColourTransform t = RgbToSrgb(picture.colourProfile, picture.channels);
+  ColourTransform t;
+  if (ProfileSpace(picture.colourProfile) != "GRAY")
+    t = RgbToSrgb(picture.colourProfile, picture.channels);
+  else if (picture.channels == 3 && IsGreyPicture(picture))
+    t = FindTransform(picture.colourProfile, GreyInRgbFormat, cmsSigGrayData);
   size_t pixels = size_t(picture.width) * size_t(picture.height);
   if (!t || picture.pixels.size() != pixels * size_t(picture.channels)) return false;
   ApplyColourTransform(t, picture.pixels.data(), picture.pixels.data(), pixels);

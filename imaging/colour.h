@@ -13,7 +13,8 @@
 //                                    null when neither profile can be used
 //   ApplyColourTransform(t, in, out, pixels)  pixels converted; `in` and `out` may be one buffer
 //                                    when the sizes of a pixel are equal
-//   ConvertPictureToSrgb(picture)    its pixels brought to sRGB by its profile, which is then
+//   ConvertPictureToSrgb(picture)    its pixels brought to sRGB by its profile (one for RGB, or
+//                                    one for grey when every pixel is grey), which is then
 //                                    dropped; false, and the picture as it was, when the profile
 //                                    cannot be used
 //   MakeRgbProfile(primaries, curve) the ICC profile of RGB with those primaries and tone curve

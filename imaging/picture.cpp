@@ -55,11 +55,12 @@ bool ReadFileHead(const std::string& path, std::string& head, size_t bytes = 64)
 }
 
 // Pictures are held and written as red, green and blue, so only a profile for RGB data still
-// describes them; a grey or CMYK one would mislead the browser.
-void KeepOnlyRgbProfile(Picture& picture) {
-  const std::vector<uint8_t>& p = picture.colourProfile;
-  bool rgb = p.size() >= 132 && p[16] == 'R' && p[17] == 'G' && p[18] == 'B' && p[19] == ' ';
-  if (!rgb) picture.colourProfile.clear();
+// describes them and travels with them; a grey picture's profile is applied to its pixels,
+// which then are sRGB, and any other profile would mislead the browser.
+void SettleColourProfile(Picture& picture) {
+  if (ProfileSpace(picture.colourProfile) == "GRAY" && !ConvertPictureToSrgb(picture))
+    picture.colourProfile.clear();
+  if (ProfileSpace(picture.colourProfile) != "RGB ") picture.colourProfile.clear();
 }
 
 bool IsPreview(const PictureWanted& wanted) { return wanted.width > 0 && wanted.height > 0; }
@@ -92,7 +93,7 @@ PictureRead ReadByContent(const std::string& path, const PictureWanted& wanted) 
   auto picture = std::make_shared<Picture>();
   PictureFault fault = DecodeByContent(path, head, *picture, wanted);
   if (fault != PictureFault::None && fault != PictureFault::Damaged) return {nullptr, fault};
-  KeepOnlyRgbProfile(*picture);
+  SettleColourProfile(*picture);
   return {picture, fault};
 }
 

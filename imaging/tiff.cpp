@@ -54,10 +54,11 @@ std::vector<uint8_t> ReadProfileBytes(TIFF* tiff) {
   return {static_cast<uint8_t*>(profile), static_cast<uint8_t*>(profile) + size};
 }
 
-// Only a profile for RGB still describes the pixels read: CMYK comes as sRGB.
+// Only a profile for RGB or grey still describes the pixels read: CMYK comes as sRGB.
 void ReadTiffProfile(TIFF* tiff, Picture& out) {
   std::vector<uint8_t> profile = ReadProfileBytes(tiff);
-  if (ProfileSpace(profile) == "RGB ") KeepColourProfile(out, profile.data(), profile.size());
+  std::string space = ProfileSpace(profile);
+  if (space == "RGB " || space == "GRAY") KeepColourProfile(out, profile.data(), profile.size());
 }
 
 // How the first page stores its samples, for the pages read sample by sample: CMYK ink, which

@@ -388,10 +388,23 @@ std::vector<uint8_t> ReferenceDisplayP3() {
   return bytes;
 }
 
-// Colours a file declares by codes (nclx) or as CMYK ink arrive as a colour-managed viewer
-// shows them: the written picture's pixels under the profile it carries, and the preview's
-// pixels as they are, within a few levels of Little CMS's own transform of the stored colours.
-// Before, P3 codes were dropped and CMYK went through the plain ink formula.
+// A grey profile of a linear curve, far from sRGB's: grey 128 is sRGB 188.
+std::vector<uint8_t> LinearGreyProfile() {
+  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+  cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), linear);
+  cmsFreeToneCurve(linear);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(grey, nullptr, &size);
+  std::vector<uint8_t> bytes(size);
+  cmsSaveProfileToMem(grey, bytes.data(), &size);
+  cmsCloseProfile(grey);
+  return bytes;
+}
+
+// Colours a file declares by codes (nclx), as CMYK ink or as grey under a grey profile arrive as a
+// colour-managed viewer shows them: the written picture's pixels under the profile it carries, and
+// the preview's pixels as they are, within a few levels of Little CMS's own transform of the stored
+// colours. Before, P3 codes were dropped and CMYK went through the plain ink formula.
 TEST_F(FormatsTest, ColoursArriveAsTheFileDeclaresThem) {
   const int width = 64, height = 48;
   // Colours well inside both gamuts, where P3 and sRGB numbers differ most.
@@ -414,6 +427,13 @@ TEST_F(FormatsTest, ColoursArriveAsTheFileDeclaresThem) {
   for (size_t i = 0; i < adobe.size(); ++i) adobe[i] = uint8_t(255 - inkSamples[i]);
   Extras p3;
   p3.nclxPrimaries = heif_color_primaries_SMPTE_EG_432_1;
+  Extras linearGrey;
+  linearGrey.profile = LinearGreyProfile();
+  const std::vector<uint8_t> reds = {rgb[0], rgb[4], rgb[8], rgb[12]};  // a grey TIFF's samples
+  const std::vector<uint8_t> greyShown =
+      ReferenceToSrgb(linearGrey.profile, TYPE_GRAY_8, reds.data(), 4);
+  TiffLayout grey;
+  grey.grey = true;
   const struct {
     const char* name;
     std::function<bool(const std::string&)> write;
@@ -441,6 +461,9 @@ TEST_F(FormatsTest, ColoursArriveAsTheFileDeclaresThem) {
          return WriteCmykTiffFile(inkSamples, width, height, path, 16);
        },
        pressShown, 1},
+      {"linear-grey.tif",
+       [&](const std::string& path) { return WriteTiffFile({stored}, path, linearGrey, grey); },
+       greyShown, 1},
       {"adobe.jpg",
        [&](const std::string& path) {
          WriteBytes(path, AdobeCmykJpeg(adobe, width, height));
