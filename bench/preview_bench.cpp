@@ -28,6 +28,7 @@
 
 #include "bench/windows.h"
 #include "imaging/codecs.h"
+#include "imaging/colour.h"
 #include "imaging/picture.h"
 #include "samples/picture_files.h"
 #include "workspace/previews.h"
@@ -249,6 +250,48 @@ bool PrintScalingCloseness(const std::string& path) {
   return db >= 40;
 }
 
+// A profile Little CMS reads as the given one but that the tool has not met: one reserved
+// header byte changed, so that it is kept apart.
+std::vector<uint8_t> UnseenCopy(std::vector<uint8_t> profile, int run) {
+  if (profile.size() >= 128) profile[127] = uint8_t(run + 1);
+  return profile;
+}
+
+// What a colour profile costs a preview: the transform made for a profile met for the first
+// time, against the same conversion with the transform kept from the picture before.
+void PrintColourCost(int runs) {
+  const Primaries p3 = {{0.680, 0.320}, {0.265, 0.690}, {0.150, 0.060}, {0.3127, 0.3290}};
+  const std::vector<uint8_t> display = MakeRgbProfile(p3, ToneCurve::Srgb);
+  Picture view;
+  if (!SizePicture(view, ViewWidth, ViewHeight, 3)) return;
+  std::vector<uint8_t> inks(size_t(ViewWidth) * ViewHeight * 4, 60);
+  std::vector<uint8_t> rgb(size_t(ViewWidth) * ViewHeight * 3);
+  std::vector<uint8_t> press;
+  if (FILE* f = std::fopen(PressProfilePath, "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) press.push_back(uint8_t(c));
+    std::fclose(f);
+  }
+  int made = 0;
+  auto convertRgb = [&](const std::vector<uint8_t>& profile) {
+    view.colourProfile = profile;
+    return ConvertPictureToSrgb(view);
+  };
+  auto convertInk = [&](const std::vector<uint8_t>& profile) {
+    ColourTransform t = CmykToSrgb(profile, 8, false);
+    if (t) ApplyColourTransform(t, inks.data(), rgb.data(), size_t(ViewWidth) * ViewHeight);
+    return bool(t);
+  };
+  double p3New = MedianMs(runs, [&] { return convertRgb(UnseenCopy(display, made++)); });
+  double p3Kept = MedianMs(runs, [&] { return convertRgb(display); });
+  double inkNew = MedianMs(runs, [&] { return convertInk(UnseenCopy(press, made++)); });
+  double inkKept = MedianMs(runs, [&] { return convertInk(press); });
+  std::printf("\nColour conversion of a %d x %d preview (median of %d, ms)\n\n", ViewWidth,
+              ViewHeight, runs);
+  std::printf("| profile | transform made for it | transform kept |\n|---|---|---|\n");
+  std::printf("| Display P3 (RGB, matrix and curves) | %.2f | %.2f |\n", p3New, p3Kept);
+  std::printf("| press CMYK (SWOP, tables) | %.2f | %.2f |\n", inkNew, inkKept);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,6 +301,10 @@ int main(int argc, char** argv) {
   if (mode == "--controls-window" && argc == 3) return RunControlsWindow(argv[2]);
   if (mode == "--bare-window" && argc == 6)
     return RunBareWindow(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], std::atoi(argv[5]));
+  if (mode == "--colour") {  // the colour table alone
+    PrintColourCost(5);
+    return 0;
+  }
   std::string folder = argc > 1 ? argv[1] : "bench-previews";
   std::string closeness = argc > 2 ? argv[2] : "bench-work/scaling-alone-psnr";
   int photos = std::getenv("BENCH_PHOTOS") ? std::atoi(std::getenv("BENCH_PHOTOS")) : 0;
@@ -330,6 +377,7 @@ int main(int argc, char** argv) {
                 ahead);
   }
   std::printf("\n");
+  PrintColourCost(runs);
   bool windowsMet = MeasureWindows(folder, runs, photos);
   bool closenessMet = PrintScalingCloseness(closeness);
   std::printf("\n");

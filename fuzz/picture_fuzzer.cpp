@@ -60,11 +60,13 @@ uint64_t DeclaredTiffPixels(const uint8_t* data, size_t size) {
   size_t directory = read(4, 4);
   if (directory + 2 > size) return 0;
   uint64_t width = 0, height = 0;
+  bool widthSeen = false, heightSeen = false;
+  // libtiff keeps the first of two entries for one tag and warns of the second.
   for (size_t n = read(directory, 2), e = directory + 2; n > 0 && e + 12 <= size; --n, e += 12) {
     uint32_t tag = read(e, 2), type = read(e + 2, 2);
     uint32_t value = type == 3 ? read(e + 8, 2) : read(e + 8, 4);
-    if (tag == 256) width = value;
-    if (tag == 257) height = value;
+    if (tag == 256 && !widthSeen) width = value, widthSeen = true;
+    if (tag == 257 && !heightSeen) height = value, heightSeen = true;
   }
   return width * height;
 }

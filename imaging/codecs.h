@@ -31,8 +31,9 @@
 //                                              `out` is then the upright picture at the fit's
 //                                              size, or a small one near it when a late EXIF
 //                                              block turns it sideways
-//   DecodeWebpFile(path, out, fit)             with a fit, a still picture scaled down as it is
-//                                              decoded to three times a view of fit
+//   DecodeWebpFile(path, out, fit)             with a fit, a still picture without alpha scaled
+//                                              down as it is decoded to three times a view of
+//                                              fit
 //   DecodeRegularFile(path, out, read)         read(file) on the regular file at path, `out`
 //                                              emptied unless it gives a picture; NotFound
 //                                              without such a file
@@ -40,7 +41,8 @@
 //                                              one already there only with ExistingFile::Replace;
 //                                              a note, when given, as its comment (COM) segment
 //   AreaAverage(in, width, height)             every output pixel the mean of the area under it,
-//                                              of the full picture when `in` is reduced
+//                                              of the full picture when `in` is reduced; colour
+//                                              weighted by alpha, given back straight
 //   StartRowAverage(a, width, height, channels, outWidth, outHeight), AddAverageRow(a, row)
 //                                              the same average taken row by row as a decoder
 //                                              delivers them; once every row is in, a.out holds

@@ -3,11 +3,13 @@
 #include <libheif/heif.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "imaging/codecs.h"
+#include "imaging/colour.h"
 
 namespace {
 
@@ -41,11 +43,79 @@ int64_t HeifBytes(const heif_image_handle* handle, int64_t pixels, int channels)
   return pixels * (planes + 2 * channels);
 }
 
-// The file's own colour profile (ICC), when it has one; an nclx description is not a profile
-// the JPEG writer could carry.
-void ReadHeifProfile(const heif_image_handle* handle, Picture& out) {
+// The tone curve of an H.273 transfer code; false for one the tool has no curve for (the HDR
+// curves among them), whose pixels are then taken as they are.
+bool ToneCurveOf(int transfer, ToneCurve& curve) {
+  switch (transfer) {
+    case heif_transfer_characteristic_unspecified:
+    case heif_transfer_characteristic_IEC_61966_2_1:
+      curve = ToneCurve::Srgb;
+      return true;
+    case heif_transfer_characteristic_ITU_R_BT_709_5:
+    case heif_transfer_characteristic_ITU_R_BT_601_6:
+    case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
+    case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit:
+      curve = ToneCurve::Rec709;
+      return true;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+      curve = ToneCurve::Gamma22;
+      return true;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+      curve = ToneCurve::Gamma28;
+      return true;
+    case heif_transfer_characteristic_SMPTE_240M:
+      curve = ToneCurve::Smpte240;
+      return true;
+    case heif_transfer_characteristic_linear:
+      curve = ToneCurve::Linear;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Colours given as codes (an nclx box) rather than a profile: the profile they stand for is
+// made, so that the picture written carries it as it would carry an ICC profile, and a
+// wide-gamut picture keeps its colours. sRGB, which the codes of most files name, needs none.
+void MakeNclxProfile(const heif_color_profile_nclx& nclx, Picture& out) {
+  ToneCurve curve = ToneCurve::Srgb;
+  if (!ToneCurveOf(nclx.transfer_characteristics, curve)) return;
+  bool srgbPrimaries = nclx.color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
+                       nclx.color_primaries == heif_color_primaries_unspecified;
+  if (srgbPrimaries && curve == ToneCurve::Srgb) return;
+  Primaries p = {{nclx.color_primary_red_x, nclx.color_primary_red_y},
+                 {nclx.color_primary_green_x, nclx.color_primary_green_y},
+                 {nclx.color_primary_blue_x, nclx.color_primary_blue_y},
+                 {nclx.color_primary_white_x, nclx.color_primary_white_y}};
+  if (srgbPrimaries) p = {{0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}, {0.3127, 0.3290}};
+  for (double v : {p.red[1], p.green[1], p.blue[1], p.white[1]})
+    if (!(v > 0 && v < 1)) return;  // codes the tool does not know: no chromaticities
+  try {
+    out.colourProfile = MakeRgbProfile(p, curve);
+  } catch (const std::bad_alloc&) {
+    out.colourProfile.clear();
+  }
+}
+
+// The codes of the file's colr box, or else those the coded picture itself carries.
+void ReadNclxProfile(const heif_image_handle* handle, const heif_image* image, Picture& out) {
+  heif_color_profile_nclx* nclx = nullptr;
+  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) {
+    heif_nclx_color_profile_free(nclx);
+    nclx = nullptr;
+    if (heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok) nclx = nullptr;
+  }
+  if (nclx) MakeNclxProfile(*nclx, out);
+  heif_nclx_color_profile_free(nclx);
+}
+
+// The file's own colour profile (ICC) when it has one, else the one its colour codes stand for.
+void ReadHeifProfile(const heif_image_handle* handle, const heif_image* image, Picture& out) {
   heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
-  if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return;
+  if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) {
+    ReadNclxProfile(handle, image, out);
+    return;
+  }
   size_t size = heif_image_handle_get_raw_color_profile_size(handle);
   try {
     out.colourProfile.resize(size);
@@ -120,7 +190,7 @@ PictureFault ReadHeifPicture(heif_context* context, Picture& out) {
     heif_error warning{};
     out.damaged = heif_image_get_decoding_warnings(image, 0, &warning, 1) > 0;
     out.orientation = 1;
-    ReadHeifProfile(handle, out);
+    ReadHeifProfile(handle, image, out);
   }
   heif_image_release(image);
   heif_image_handle_release(handle);
@@ -128,9 +198,112 @@ PictureFault ReadHeifPicture(heif_context* context, Picture& out) {
   return fault;
 }
 
+// Items a picture file may declare: a phone's 12-megapixel grid has 48 tiles, a 48-megapixel
+// one 192, and a 200-megapixel picture of 512-pixel tiles 768, each with a thumbnail and a
+// few metadata items besides. libheif's parse time grows with the square of the count (3,600
+// tiles take seconds), so a file declaring more is no picture.
+constexpr uint64_t MaxHeifItems = 1000;
+
+// A box of the file: where its contents start and where it ends.
+struct HeifBox {
+  char type[4] = {};
+  uint64_t contents = 0, end = 0;
+};
+
+bool ReadAt(FILE* file, uint64_t at, uint8_t* bytes, size_t size) {
+  return fseeko(file, off_t(at), SEEK_SET) == 0 && std::fread(bytes, 1, size, file) == size;
+}
+
+uint64_t BigEndianAt(const uint8_t* bytes, int size) {
+  uint64_t v = 0;
+  for (int i = 0; i < size; ++i) v = v << 8 | bytes[i];
+  return v;
+}
+
+// The box at `at`, which must end by `end`; false when it does not fit.
+bool ReadBox(FILE* file, uint64_t at, uint64_t end, HeifBox& box) {
+  uint8_t head[16];
+  if (at + 8 > end || !ReadAt(file, at, head, 8)) return false;
+  uint64_t size = BigEndianAt(head, 4), header = 8;
+  std::memcpy(box.type, head + 4, 4);
+  if (size == 1) {
+    if (at + 16 > end || !ReadAt(file, at + 8, head + 8, 8)) return false;
+    size = BigEndianAt(head + 8, 8);
+    header = 16;
+  } else if (size == 0) {
+    size = end - at;
+  }
+  if (size < header || size > end - at) return false;
+  box.contents = at + header;
+  box.end = at + size;
+  return true;
+}
+
+bool IsBox(const HeifBox& box, const char* type) { return std::memcmp(box.type, type, 4) == 0; }
+
+// A count of `size` bytes `skip` bytes into a box's contents, past its version and flags;
+// 0 when the box is too short for it.
+uint64_t CountIn(FILE* file, const HeifBox& box, uint64_t skip, int size) {
+  uint8_t bytes[4];
+  if (box.contents + skip + uint64_t(size) > box.end ||
+      !ReadAt(file, box.contents + skip, bytes, size_t(size)))
+    return 0;
+  return BigEndianAt(bytes, size);
+}
+
+uint8_t VersionOf(FILE* file, const HeifBox& box) { return uint8_t(CountIn(file, box, 0, 1)); }
+
+// Every reference of an iref box: each of its boxes names one item and then how many it refers
+// to (a grid's tiles, a thumbnail's picture).
+uint64_t CountReferences(FILE* file, const HeifBox& iref) {
+  int id = VersionOf(file, iref) == 0 ? 2 : 4;
+  uint64_t total = 0;
+  HeifBox box;
+  for (uint64_t at = iref.contents + 4; ReadBox(file, at, iref.end, box); at = box.end)
+    total += CountIn(file, box, uint64_t(id), 2);
+  return total;
+}
+
+// Whichever of the counts the meta box declares is largest: items (iinf, iloc), references
+// between them (iref) and property associations (ipma).
+uint64_t CountHeifItems(FILE* file, const HeifBox& meta) {
+  uint64_t largest = 0;
+  HeifBox box, inner;
+  for (uint64_t at = meta.contents + 4; ReadBox(file, at, meta.end, box); at = box.end) {
+    uint64_t count = 0;
+    if (IsBox(box, "iinf")) count = CountIn(file, box, 4, VersionOf(file, box) == 0 ? 2 : 4);
+    if (IsBox(box, "iloc")) count = CountIn(file, box, 6, VersionOf(file, box) < 2 ? 2 : 4);
+    if (IsBox(box, "iref")) count = CountReferences(file, box);
+    for (uint64_t in = box.contents; IsBox(box, "iprp") && ReadBox(file, in, box.end, inner);
+         in = inner.end)
+      if (IsBox(inner, "ipma")) count = std::max(count, CountIn(file, inner, 4, 4));
+    largest = std::max(largest, count);
+  }
+  return largest;
+}
+
+// Whether the file declares no more items than a picture has, counted from its boxes before
+// libheif parses them; the file is read from its start again after.
+bool HeifItemsBounded(FILE* file) {
+  struct stat st {};
+  if (fstat(fileno(file), &st) != 0) return false;
+  uint64_t end = uint64_t(st.st_size);
+  HeifBox box;
+  bool bounded = true;
+  for (uint64_t at = 0; ReadBox(file, at, end, box); at = box.end)
+    if (IsBox(box, "meta")) bounded = bounded && CountHeifItems(file, box) <= MaxHeifItems;
+  return fseeko(file, 0, SEEK_SET) == 0 && bounded;
+}
+
+// libheif's own bound on each side, set here rather than left to the library's default; the
+// tool's pixel and memory bounds come on top.
+constexpr int MaxHeifSide = 32768;
+
 PictureFault ReadHeifFile(FILE* file, Picture& out) {
+  if (!HeifItemsBounded(file)) return PictureFault::NotAPicture;
   heif_context* context = heif_context_alloc();
   if (!context) return PictureFault::OutOfMemory;
+  heif_context_set_maximum_image_size_limit(context, MaxHeifSide);
   // Each picture is decoded on a worker of its own already.
   heif_context_set_max_decoding_threads(context, 0);
   heif_error read = heif_context_read_from_reader(context, &FileReader, file, nullptr);

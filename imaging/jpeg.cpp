@@ -11,6 +11,7 @@
 #include <jerror.h>  // after jpeglib.h: its messages depend on the library version
 
 #include "imaging/codecs.h"
+#include "imaging/colour.h"
 #include "imaging/exif.h"
 #include "system/files.h"
 
@@ -152,6 +153,7 @@ void ExpandGreyRow(const JSAMPLE* grey, uint8_t* rgb, int width) {
 }
 
 // Adobe's writers store CMYK inverted (255 means no ink); other writers store ink amounts.
+// The plain ink formula, for when no press profile can be read.
 void ConvertCmykRow(const JSAMPLE* cmyk, uint8_t* rgb, int width, bool inverted) {
   for (int x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
     int k = inverted ? cmyk[3] : 255 - cmyk[3];
@@ -199,24 +201,37 @@ void ChooseJpegScale(jpeg_decompress_struct& cinfo, int orientation, int coverHe
   cinfo.scale_denom = unsigned(denominator);
 }
 
-void ReadJpegRow(jpeg_decompress_struct& cinfo, JSAMPARRAY line, uint8_t* target) {
+void ReadJpegRow(jpeg_decompress_struct& cinfo, JSAMPARRAY line, uint8_t* target,
+                 const ColourTransform& ink) {
   JSAMPROW direct = target;
   jpeg_read_scanlines(&cinfo, line ? line : &direct, 1);
   int width = int(cinfo.output_width);
   if (cinfo.out_color_space == JCS_GRAYSCALE) ExpandGreyRow(line[0], target, width);
-  if (cinfo.out_color_space == JCS_CMYK)
+  if (cinfo.out_color_space != JCS_CMYK) return;
+  if (ink)
+    ApplyColourTransform(ink, line[0], target, size_t(width));
+  else
     ConvertCmykRow(line[0], target, width, cinfo.saw_Adobe_marker);
 }
 
+// CMYK and YCCK come to RGB through the file's CMYK profile, or a press profile when it has
+// none; the pixels are then sRGB and the CMYK profile no longer describes them.
+void ChooseInkTransform(const jpeg_decompress_struct& cinfo, Picture& out, ColourTransform& ink) {
+  if (cinfo.out_color_space != JCS_CMYK) return;
+  ink = CmykToSrgb(out.colourProfile, 8, cinfo.saw_Adobe_marker);
+  out.colourProfile.clear();
+}
+
 // The picture upright, sized and placed as it is to be shown. Any failure leaves through the
-// error manager's jump.
-PictureFault ReadJpeg(jpeg_decompress_struct& cinfo, Picture& out, int coverHeight,
-                      int coverWidth) {
+// error manager's jump; `ink` lives with the caller, where the jump lands.
+PictureFault ReadJpeg(jpeg_decompress_struct& cinfo, Picture& out, int coverHeight, int coverWidth,
+                      ColourTransform& ink) {
   j_common_ptr common = reinterpret_cast<j_common_ptr>(&cinfo);
   jpeg_read_header(&cinfo, TRUE);
   BoundJpegMemory(cinfo);
   int orientation = ReadJpegMetadata(cinfo, out);
   cinfo.out_color_space = ChooseOutputSpace(cinfo.jpeg_color_space);
+  ChooseInkTransform(cinfo, out, ink);
   ChooseJpegScale(cinfo, orientation, coverHeight, coverWidth);
   jpeg_start_decompress(&cinfo);
   int width = int(cinfo.output_width);
@@ -237,7 +252,7 @@ PictureFault ReadJpeg(jpeg_decompress_struct& cinfo, Picture& out, int coverHeig
     int first = int(cinfo.output_scanline);
     int count = std::min(StripRows, int(cinfo.output_height) - first);
     for (int i = 0; i < count; ++i)
-      ReadJpegRow(cinfo, line, strip ? strip[i] : &out.pixels[size_t(first + i) * width * 3]);
+      ReadJpegRow(cinfo, line, strip ? strip[i] : &out.pixels[size_t(first + i) * width * 3], ink);
     if (strip) PlaceStoredRows(out, orientation, strip, first, count);
   }
   // Scans are known whole only while libjpeg still holds them.
@@ -271,6 +286,7 @@ PictureFault DecodeJpegFile(const std::string& path, Picture& out, int coverHeig
   JpegErrors errors;
   jpeg_progress_mgr progress{};
   progress.progress_monitor = LimitJpegScans;
+  ColourTransform ink;
   cinfo.err = UseJpegErrors(errors);
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
@@ -283,7 +299,7 @@ PictureFault DecodeJpegFile(const std::string& path, Picture& out, int coverHeig
   jpeg_stdio_src(&cinfo, file);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
-  PictureFault fault = ReadJpeg(cinfo, out, coverHeight, coverWidth);
+  PictureFault fault = ReadJpeg(cinfo, out, coverHeight, coverWidth, ink);
   jpeg_destroy_decompress(&cinfo);
   std::fclose(file);
   return fault;

@@ -3,6 +3,7 @@
 #include "imaging/picture.h"
 
 #include "imaging/codecs.h"
+#include "imaging/colour.h"
 #include "imaging/exif.h"
 #include "system/files.h"
 
@@ -54,11 +55,12 @@ bool ReadFileHead(const std::string& path, std::string& head, size_t bytes = 64)
 }
 
 // Pictures are held and written as red, green and blue, so only a profile for RGB data still
-// describes them; a grey or CMYK one would mislead the browser.
-void KeepOnlyRgbProfile(Picture& picture) {
-  const std::vector<uint8_t>& p = picture.colourProfile;
-  bool rgb = p.size() >= 132 && p[16] == 'R' && p[17] == 'G' && p[18] == 'B' && p[19] == ' ';
-  if (!rgb) picture.colourProfile.clear();
+// describes them and travels with them; a grey picture's profile is applied to its pixels,
+// which then are sRGB, and any other profile would mislead the browser.
+void SettleColourProfile(Picture& picture) {
+  if (ProfileSpace(picture.colourProfile) == "GRAY" && !ConvertPictureToSrgb(picture))
+    picture.colourProfile.clear();
+  if (ProfileSpace(picture.colourProfile) != "RGB ") picture.colourProfile.clear();
 }
 
 bool IsPreview(const PictureWanted& wanted) { return wanted.width > 0 && wanted.height > 0; }
@@ -91,17 +93,14 @@ PictureRead ReadByContent(const std::string& path, const PictureWanted& wanted) 
   auto picture = std::make_shared<Picture>();
   PictureFault fault = DecodeByContent(path, head, *picture, wanted);
   if (fault != PictureFault::None && fault != PictureFault::Damaged) return {nullptr, fault};
-  if (IsPreview(wanted))
-    picture->colourProfile.clear();  // a view shows the pixels as they are
-  else
-    KeepOnlyRgbProfile(*picture);
+  SettleColourProfile(*picture);
   return {picture, fault};
 }
 
 PictureRead ReadPreview(const std::string& path, const PictureWanted& wanted) {
   PictureRead read = ReadByContent(path, wanted);
   if (!read.picture) return read;
-  PictureRef shown = ScaledPicture(read.picture, wanted.width, wanted.height);
+  PictureRef shown = ScaledForScreen(read.picture, wanted.width, wanted.height);
   if (shown->width != wanted.width || shown->height != wanted.height)
     return {nullptr, PictureFault::TooLarge};
   return {shown, read.fault};
@@ -139,6 +138,20 @@ PictureRef ScaledPicture(const PictureRef& picture, int width, int height) {
   } catch (const std::bad_alloc&) {
     // Too large for the memory at hand: the picture stays as it was, which callers can see.
     return picture;
+  }
+}
+
+// Scaled first: a view's few pixels are converted, not the whole picture's.
+PictureRef ScaledForScreen(const PictureRef& picture, int width, int height) {
+  PictureRef scaled = ScaledPicture(picture, width, height);
+  if (!scaled || scaled->colourProfile.empty()) return scaled;
+  try {
+    auto shown = std::make_shared<Picture>(*scaled);
+    // A profile that cannot be used leaves the pixels as they are, as a browser shows them.
+    if (!ConvertPictureToSrgb(*shown)) shown->colourProfile.clear();
+    return shown;
+  } catch (const std::bad_alloc&) {
+    return scaled;
   }
 }
 

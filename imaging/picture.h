@@ -9,17 +9,20 @@
 //                                   scale, still at least 3 x height high, its full size kept in
 //                                   fullWidth and fullHeight
 //     PreviewSize(width, height)    the picture as a view shows it, exactly width x height, as
-//                                   ScaledPicture makes it of the whole picture, without colour
-//                                   profile; read at the smallest scale that keeps it so (a JPEG
-//                                   decoded reduced, a PNG or bitmap averaged row by row as it
-//                                   is read, a still WebP scaled by libwebp) so that no
-//                                   full-size picture is ever held; a progressive JPEG wanted at
-//                                   1/8 is read from its DC scans alone, and damage in the scans
-//                                   it skips goes unseen there. A side below 1: the whole picture
+//                                   ScaledForScreen makes it of the whole picture; read at the
+//                                   smallest scale that keeps it so (a JPEG decoded reduced, a
+//                                   PNG or bitmap averaged row by row as it is read, a still
+//                                   WebP without alpha scaled by libwebp) so that no full-size
+//                                   picture is held but a WebP with alpha; a progressive JPEG
+//                                   wanted at 1/8 is read from its DC scans alone, and damage in
+//                                   the scans it skips goes unseen there. A side below 1: the
+//                                   whole picture
 //   ScaledPicture(picture, w, h)    area-averaged to exactly w x h, alpha and colour profile
 //                                   kept; the picture itself when it is whole at that size
 //                                   already, and when it cannot be made (a side below 1, more
 //                                   than MaxPicturePixels in all, memory run out)
+//   ScaledForScreen(picture, w, h)  as ScaledPicture, then its colours brought to sRGB by its
+//                                   colour profile, as a screen shows them, the profile dropped
 //   WritePictureJpeg(picture, path, quality, existing, note)  JPEG at quality 10 x q, written
 //                                   whole; a file already at the path is replaced with
 //                                   ExistingFile::Replace (the default) and left, nothing
@@ -56,6 +59,7 @@ inline PictureWanted PreviewSize(int width, int height) { return {0, width, heig
 [[nodiscard]] PictureRead ReadPicture(const std::string& path,
                                       PictureWanted wanted = WholePicture());
 PictureRef ScaledPicture(const PictureRef& picture, int width, int height);
+PictureRef ScaledForScreen(const PictureRef& picture, int width, int height);
 PictureFault WritePictureJpeg(const PictureRef& picture, const std::string& path, int quality,
                               ExistingFile existing = ExistingFile::Replace,
                               const std::string& note = "");

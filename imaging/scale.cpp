@@ -6,6 +6,11 @@
 // into vector instructions; the sums are then averaged across once per output row. When
 // shrinking, every source byte costs one multiply-add, and only one row of sums is held.
 //
+// Colour under transparency counts by its alpha (premultiplied): a pixel nobody sees adds
+// nothing to its neighbours, so a transparent edge averaged and then blended onto white is
+// what blending first and averaging after would give. Alpha itself is averaged plainly, and
+// the colour is given back straight, divided by the averaged alpha.
+//
 // A picture decoded at a reduced scale is averaged as the full picture it stands for: each of
 // its pixels covers a block, except that the blocks along the edge where the full picture ends
 // within a block cover only what is left of it. Taking those as whole blocks would stretch the
@@ -72,6 +77,37 @@ void AddWeightedRow(const uint8_t* source, uint32_t weight, uint32_t* sums, size
   for (size_t i = 0; i < length; ++i) sums[i] += weight * source[i];
 }
 
+// The colour of each pixel times its alpha. The weights down an output row add up to WeightOne,
+// so a sum stays below WeightOne x 255 x 255, well within 32 bits.
+void AddWeightedPremultipliedRow(const uint8_t* source, uint32_t weight, uint32_t* sums,
+                                 size_t length) {
+  for (size_t i = 0; i + 4 <= length; i += 4) {
+    uint32_t alpha = source[i + 3], weighted = weight * alpha;
+    sums[i] += weighted * source[i];
+    sums[i + 1] += weighted * source[i + 1];
+    sums[i + 2] += weighted * source[i + 2];
+    sums[i + 3] += weighted;
+  }
+}
+
+void AddRowToSums(const uint8_t* source, uint32_t weight, uint32_t* sums, size_t length,
+                  int channels) {
+  if (channels == 4)
+    AddWeightedPremultipliedRow(source, weight, sums, length);
+  else
+    AddWeightedRow(source, weight, sums, length);
+}
+
+// An averaged pixel of premultiplied colour and plain alpha, given back with straight colour.
+// Where nothing was visible the colour is black, which no blending shows.
+void StraightenColour(const int64_t* total, uint8_t* out) {
+  constexpr int64_t Half = (WeightOne * WeightOne) / 2;
+  int64_t alpha = total[3];
+  for (int ch = 0; ch < 3; ++ch)
+    out[ch] = alpha > 0 ? uint8_t(std::min<int64_t>(255, (total[ch] + alpha / 2) / alpha)) : 0;
+  out[3] = uint8_t((alpha + Half) >> (2 * WeightBits));
+}
+
 template <int Channels>
 void AverageAcross(const uint32_t* sums, const Coverage& c, uint8_t* out) {
   constexpr int64_t Half = (WeightOne * WeightOne) / 2;
@@ -83,7 +119,12 @@ void AverageAcross(const uint32_t* sums, const Coverage& c, uint8_t* out) {
       int64_t w = c.weight[size_t(k)];
       for (int ch = 0; ch < Channels; ++ch) total[ch] += w * p[ch];
     }
-    for (int ch = 0; ch < Channels; ++ch) out[ch] = uint8_t((total[ch] + Half) >> (2 * WeightBits));
+    if constexpr (Channels == 4) {
+      StraightenColour(total, out);
+    } else {
+      for (int ch = 0; ch < Channels; ++ch)
+        out[ch] = uint8_t((total[ch] + Half) >> (2 * WeightBits));
+    }
   }
 }
 
@@ -120,8 +161,8 @@ Picture AreaAverage(const Picture& in, int width, int height) {
     std::fill(sums.begin(), sums.end(), 0u);
     int sy = down.first[size_t(y)];
     for (int k = down.begin[size_t(y)]; k < down.begin[size_t(y) + 1]; ++k, ++sy)
-      AddWeightedRow(&in.pixels[size_t(sy) * sourceRow], down.weight[size_t(k)], sums.data(),
-                     sourceRow);
+      AddRowToSums(&in.pixels[size_t(sy) * sourceRow], down.weight[size_t(k)], sums.data(),
+                   sourceRow, in.channels);
     uint8_t* row = &out.pixels[size_t(y) * rowLength];
     if (in.channels == 4)
       AverageAcross<4>(sums.data(), across, row);
@@ -172,8 +213,8 @@ void AddAverageRow(RowAverage& a, const uint8_t* row) noexcept {
     int last = a.down.first[size_t(i)] + taken - 1;
     uint32_t* sums = a.sums.data();
     if (y == a.down.first[size_t(i)]) std::fill(sums, sums + sourceRow, 0u);
-    AddWeightedRow(row, a.down.weight[size_t(begin + y - a.down.first[size_t(i)])], sums,
-                   sourceRow);
+    AddRowToSums(row, a.down.weight[size_t(begin + y - a.down.first[size_t(i)])], sums, sourceRow,
+                 a.channels);
     if (y < last) continue;
     uint8_t* out = &a.out.pixels[size_t(i) * rowLength];
     if (a.channels == 4)

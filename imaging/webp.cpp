@@ -117,7 +117,10 @@ PictureFault ReadWebp(const WebPData& data, Picture& out, Fit fit) {
   if (demux) ReadWebpMetadata(demux, metadata);
   WebPDemuxDelete(demux);
   int width = features.width, height = features.height;
-  if (!animated) SizeForView(width, height, metadata.orientation, fit, width, height);
+  // libwebp's scaler averages colour apart from alpha, so the colour under transparent pixels
+  // would bleed into the edges: a picture with alpha is decoded whole and averaged by weight.
+  if (!animated && channels == 3)
+    SizeForView(width, height, metadata.orientation, fit, width, height);
   bool scaled = width != features.width || height != features.height;
   // The file in memory, the picture, and for an animation the decoder's two canvases.
   int64_t bytes =

@@ -98,7 +98,7 @@ std::string RewriteFaultText(RewriteFault fault) {
 // The preview of a finished picture, at the size the window shows it; none when it wants none.
 PictureRef PreviewOf(const ProcessSettings& s, const PictureRef& picture) {
   if (!picture || s.previewWidth < 1 || s.previewHeight < 1) return nullptr;
-  return ScaledPicture(picture, s.previewWidth, s.previewHeight);
+  return ScaledForScreen(picture, s.previewWidth, s.previewHeight);
 }
 
 // Runs work(i) for the pass's pictures on the workers; progress hears of each as it is done,

@@ -2,6 +2,7 @@
 // reads, with the libraries Debian ships for them; tests and benchmarks make their pictures
 // with these. Header only.
 #pragma once
+#include <lcms2.h>
 #include <libheif/heif.h>
 #include <tiffio.h>
 #include <webp/encode.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/colour.h"
 #include "imaging/picture.h"
 
 namespace testformats {
@@ -22,6 +24,8 @@ struct Extras {
   int orientation = 1;           // HEIF: the file's own rotation and mirroring; TIFF: its tag
   int exifOrientation = 0;       // an EXIF block with this orientation tag; 0: no EXIF
   std::vector<uint8_t> profile;  // an ICC profile; empty: none
+  int nclxPrimaries = 0;         // HEIF: colour codes (nclx) with these primaries and the sRGB
+                                 // curve instead of a profile; 0: libheif's own choice
 };
 
 // An EXIF block from its TIFF header on, holding one orientation tag.
@@ -72,7 +76,19 @@ inline bool WriteHeifFile(const Picture& in, const std::string& path, bool avif,
     heif_encoder_set_lossy_quality(encoder, quality);
     heif_encoding_options* options = heif_encoding_options_alloc();
     options->image_orientation = heif_orientation(extras.orientation);
+    heif_color_profile_nclx* nclx =
+        extras.nclxPrimaries ? heif_nclx_color_profile_alloc() : nullptr;
+    if (nclx) {
+      nclx->color_primaries = heif_color_primaries(extras.nclxPrimaries);
+      nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
+      nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
+      nclx->full_range_flag = 1;
+      options->output_nclx_profile = nclx;
+      heif_image_set_nclx_color_profile(image, nclx);  // libheif 1.15 writes the image's own
+      options->macOS_compatibility_workaround_no_nclx_profile = 0;  // HEVC too, as Android does
+    }
     ok = heif_context_encode_image(context, image, encoder, options, &handle).code == heif_error_Ok;
+    heif_nclx_color_profile_free(nclx);
     heif_encoding_options_free(options);
   }
   if (ok && extras.exifOrientation) {
@@ -169,6 +185,102 @@ inline bool WriteTiffFile(const std::vector<Picture>& pages, const std::string& 
   }
   TIFFClose(tiff);
   return ok;
+}
+
+// CMYK ink, four samples a pixel (0: no ink), as a prepress or scanner program stores it; 8 or
+// 16 bits a sample, with the given profile or none.
+inline bool WriteCmykTiffFile(const std::vector<uint8_t>& inks, int width, int height,
+                              const std::string& path, int bits,
+                              const std::vector<uint8_t>& profile = {}) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  if (!tiff) return false;
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4));
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+  TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+  if (!profile.empty())
+    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.data());
+  bool ok = true;
+  size_t bytes = size_t(bits / 8);
+  std::vector<uint8_t> row(size_t(width) * 4 * bytes);
+  for (int y = 0; ok && y < height; ++y) {
+    for (size_t i = 0; i < size_t(width) * 4; ++i) {
+      uint8_t v = inks[size_t(y) * size_t(width) * 4 + i];
+      uint16_t wide = uint16_t(v * 257);
+      if (bytes == 1)
+        row[i] = v;
+      else
+        std::memcpy(&row[i * 2], &wide, 2);
+    }
+    ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) == 1;
+  }
+  ok = ok && TIFFWriteDirectory(tiff) == 1;
+  TIFFClose(tiff);
+  return ok;
+}
+
+// Grey or RGB in 32-bit floating point, 0 to 1, as a raw converter or a scientific program
+// writes it.
+inline bool WriteFloatTiffFile(const Picture& in, const std::string& path) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  if (!tiff) return false;
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(in.width));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(in.height));
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(32));
+  TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+  bool ok = true;
+  std::vector<float> row(size_t(in.width) * 3);
+  for (int y = 0; ok && y < in.height; ++y) {
+    for (size_t i = 0; i < row.size(); ++i)
+      row[i] = in.pixels[size_t(y) * size_t(in.width) * 3 + i] / 255.0f;
+    ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) == 1;
+  }
+  ok = ok && TIFFWriteDirectory(tiff) == 1;
+  TIFFClose(tiff);
+  return ok;
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+  std::fclose(f);
+  return bytes;
+}
+
+// The colours a colour-managed viewer shows for `pixels` pixels of the given Little CMS format
+// under `profile`: Little CMS's own transform to its built-in sRGB, perceptual, 8-bit RGB out.
+// Empty when the profile cannot be used.
+inline std::vector<uint8_t> ReferenceToSrgb(const std::vector<uint8_t>& profile,
+                                            cmsUInt32Number format, const void* in, size_t pixels) {
+  std::vector<uint8_t> out;
+  cmsHPROFILE source = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsHTRANSFORM t =
+      source ? cmsCreateTransform(source, format, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0) : nullptr;
+  if (t) {
+    out.resize(pixels * 3);
+    cmsDoTransform(t, in, out.data(), cmsUInt32Number(pixels));
+    cmsDeleteTransform(t);
+  }
+  if (source) cmsCloseProfile(source);
+  cmsCloseProfile(srgb);
+  return out;
+}
+
+// CMYK ink amounts (0: none) as the standard press profile shows them.
+inline std::vector<uint8_t> PressInkToSrgb(const std::vector<uint8_t>& inks) {
+  return ReferenceToSrgb(FileBytes(PressProfilePath), TYPE_CMYK_8, inks.data(), inks.size() / 4);
 }
 
 }  // namespace testformats

@@ -18,6 +18,7 @@
 #include "imaging/codecs.h"
 #include "imaging/picture.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/formats.h"
 
 namespace {
 
@@ -172,6 +173,9 @@ TEST_F(ImagingTest, JpegColourSpacesArriveAsRgb) {
     r.progressive = progressive;
     return r;
   };
+  const std::vector<uint8_t> press = testformats::PressInkToSrgb({0, 255, 255, 0, 0, 0, 0, 127});
+  ASSERT_EQ(press.size(), 6u) << "the press profile " << PressProfilePath << " is missing";
+  const Bytes pressRed(press.begin(), press.begin() + 3), pressGrey(press.begin() + 3, press.end());
   const Case cases[] = {
       {"colour",
        recipe(JCS_RGB, JCS_YCbCr, true, false),
@@ -191,25 +195,26 @@ TEST_F(ImagingTest, JpegColourSpacesArriveAsRgb) {
        {210},
        {40, 40, 40},
        {210, 210, 210}},
-      // Adobe files hold 255 - ink: full magenta and yellow, no cyan or black, is red.
+      // Adobe files hold 255 - ink: full magenta and yellow, no cyan or black, is a press's
+      // red; without a profile of their own, ink is shown as the standard press prints it.
       {"Adobe CMYK",
        recipe(JCS_CMYK, JCS_CMYK, true, false),
        {255, 0, 0, 255},
        {255, 255, 255, 128},
-       {255, 0, 0},
-       {128, 128, 128}},
+       pressRed,
+       pressGrey},
       {"Adobe YCCK",
        recipe(JCS_CMYK, JCS_YCCK, true, false),
        {255, 0, 0, 255},
        {255, 255, 255, 128},
-       {255, 0, 0},
-       {128, 128, 128}},
+       pressRed,
+       pressGrey},
       {"plain CMYK",
        recipe(JCS_CMYK, JCS_CMYK, false, false),
        {0, 255, 255, 0},
        {0, 0, 0, 127},
-       {255, 0, 0},
-       {128, 128, 128}},
+       pressRed,
+       pressGrey},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -535,34 +540,56 @@ TEST(AreaAverage, KnownMeans) {
   }
 }
 
-TEST(AreaAverage, ChannelsAndAlphaAreAveragedApart) {
-  Picture in;
-  in.width = 2;
-  in.height = 1;
-  in.channels = 4;
-  in.pixels = {255, 0, 10, 255, 0, 0, 30, 0};
-  Picture out = AreaAverage(in, 1, 1);
-  ASSERT_EQ(out.channels, 4);
-  EXPECT_EQ(out.pixels, (PixelBytes{128, 0, 20, 128}));  // straight, not weighted by alpha
+// Colour hidden under a transparent pixel adds nothing; a pixel a quarter visible adds a
+// quarter as much as an opaque one.
+TEST(AreaAverage, ColourIsWeightedByAlpha) {
+  struct Case {
+    const char* name;
+    PixelBytes in, want;
+  };
+  const Case cases[] = {
+      {"beside a transparent pixel", {255, 0, 10, 255, 0, 0, 30, 0}, {255, 0, 10, 128}},
+      {"opaque and a quarter", {200, 0, 0, 255, 0, 200, 0, 64}, {160, 40, 0, 160}},
+      {"nothing visible", {90, 90, 90, 0, 10, 20, 30, 0}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture in;
+    in.width = 2;
+    in.height = 1;
+    in.channels = 4;
+    in.pixels = c.in;
+    Picture out = AreaAverage(in, 1, 1);
+    ASSERT_EQ(out.channels, 4);
+    EXPECT_EQ(out.pixels, c.want);
+  }
 }
 
-// The mean over each output pixel's rectangle, from the two-dimensional overlap directly.
+// The mean over each output pixel's rectangle, from the two-dimensional overlap directly; with
+// alpha, the colour weighted by it.
 Bytes ReferenceAverage(const Picture& in, int width, int height) {
   Bytes out;
+  bool alpha = in.channels == 4;
   for (int oy = 0; oy < height; ++oy)
-    for (int ox = 0; ox < width; ++ox)
+    for (int ox = 0; ox < width; ++ox) {
+      std::vector<double> sum(size_t(in.channels), 0.0);
+      for (int sy = 0; sy < in.height; ++sy)
+        for (int sx = 0; sx < in.width; ++sx) {
+          double w = std::max(0.0, std::min((ox + 1.0) / width, (sx + 1.0) / in.width) -
+                                       std::max(double(ox) / width, double(sx) / in.width));
+          double h = std::max(0.0, std::min((oy + 1.0) / height, (sy + 1.0) / in.height) -
+                                       std::max(double(oy) / height, double(sy) / in.height));
+          const uint8_t* p = &in.pixels[(size_t(sy) * in.width + sx) * in.channels];
+          double weight = w * h * (alpha ? p[3] : 1);
+          for (int ch = 0; ch < in.channels; ++ch)
+            sum[size_t(ch)] += ch == 3 ? w * h * p[3] : weight * p[ch];
+        }
       for (int ch = 0; ch < in.channels; ++ch) {
-        double sum = 0;
-        for (int sy = 0; sy < in.height; ++sy)
-          for (int sx = 0; sx < in.width; ++sx) {
-            double w = std::max(0.0, std::min((ox + 1.0) / width, (sx + 1.0) / in.width) -
-                                         std::max(double(ox) / width, double(sx) / in.width));
-            double h = std::max(0.0, std::min((oy + 1.0) / height, (sy + 1.0) / in.height) -
-                                         std::max(double(oy) / height, double(sy) / in.height));
-            sum += w * h * in.pixels[(size_t(sy) * in.width + sx) * in.channels + ch];
-          }
-        out.push_back(uint8_t(std::lround(sum * width * height)));
+        double mean = sum[size_t(ch)] * width * height;
+        if (alpha && ch < 3) mean = sum[3] > 0 ? sum[size_t(ch)] / sum[3] : 0;
+        out.push_back(uint8_t(std::lround(mean)));
       }
+    }
   return out;
 }
 
