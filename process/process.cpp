@@ -85,6 +85,8 @@ std::string RewriteFaultText(RewriteFault fault) {
   switch (fault) {
     case RewriteFault::None:
       return "";
+    case RewriteFault::ReadOnly:
+      return "read-only";
     case RewriteFault::NotTrashed:
       return "no Trash could keep the original";
     case RewriteFault::NotWritten:
@@ -237,6 +239,11 @@ PictureRef RewritePicture(const ProcessSettings& s, const Rewrite& r, StepReport
     step.kept = true;
     return PreviewOfKept(s, r.name);
   }
+  // Known before any decoding: a read-only picture is left as it is, whatever its format.
+  if (IsReadOnlyFile(path)) {
+    step.fault = RewriteFaultText(RewriteFault::ReadOnly);
+    return PreviewOfKept(s, r.name);
+  }
   PictureRead read =
       s.reduceTarget ? ReducedPicture(s, r.name, layout) : PictureAtFullSize(s.albumFolder, r.name);
   if (!read.picture) {
@@ -368,6 +375,35 @@ std::string DescribeStep(const StepReport& step) {
   if (!step.newName.empty()) line += " to " + step.newName;
   if (!step.fault.empty()) line = step.name + ": not " + verbs[int(step.step)] + ": " + step.fault;
   return line;
+}
+
+std::string DescribeLeftPictures(const ProcessReport& report) {
+  constexpr size_t NamesShown = 3;
+  // Each reason once, in the order the list first meets it, with the pictures it left.
+  std::vector<std::pair<std::string, std::vector<std::string>>> reasons;
+  size_t left = 0;
+  for (const StepReport& step : report.steps) {
+    bool rewrite = step.step == ProcessStep::Reduce || step.step == ProcessStep::Convert;
+    // A name the album lists but the folder lacks is no picture left behind.
+    if (!rewrite || step.fault.empty() || step.fault == PictureFaultText(PictureFault::NotFound))
+      continue;
+    std::string reason = step.fault.substr(0, step.fault.find(':'));
+    auto same = std::find_if(reasons.begin(), reasons.end(),
+                             [&reason](const auto& r) { return r.first == reason; });
+    if (same == reasons.end()) same = reasons.insert(reasons.end(), {reason, {}});
+    same->second.push_back(step.name);
+    ++left;
+  }
+  if (left == 0) return "";
+  std::string text = left == 1 ? "Process left 1 picture as it was:"
+                               : "Process left " + std::to_string(left) + " pictures as they were:";
+  for (const auto& [reason, names] : reasons) {
+    text += "\n\n" + std::to_string(names.size()) + " " + reason + ": ";
+    for (size_t i = 0; i < names.size() && i < NamesShown; ++i) text += (i ? ", " : "") + names[i];
+    if (names.size() > NamesShown)
+      text += " and " + std::to_string(names.size() - NamesShown) + " more";
+  }
+  return text;
 }
 
 ProcessReport ProcessAlbum(const ProcessSettings& settings,

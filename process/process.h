@@ -17,6 +17,9 @@
 //   RenameNumber(counter)             the three characters a new name carries
 //   NumberedName(prefix, counter, name)  the new name of a picture on renaming
 //   DescribeStep(step)                one line saying what a step did, or why it did not
+//   DescribeLeftPictures(report)      what the user is told at the end of a run: how many
+//                                     pictures it would have reduced or converted it left as
+//                                     they were, why, and the first few names; "" when none
 //
 // Nothing here touches a window: the settings and the entries come in, the report goes out.
 #pragma once
@@ -79,3 +82,4 @@ PictureSize ScaledSize(int width, int height, int target);
 std::string RenameNumber(int counter);
 std::string NumberedName(const std::string& prefix, int counter, const std::string& name);
 std::string DescribeStep(const StepReport& step);
+std::string DescribeLeftPictures(const ProcessReport& report);

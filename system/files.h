@@ -8,7 +8,10 @@
 //   FolderNamesScope(folder)            while it lives, RenameNoReplace checks names in that
 //                                       folder against one listing, taken as it begins and kept
 //                                       up to date with its own renames, not a listing a rename
-//   WriteFileWhole(path, write)         writes beside path, then renames over it when complete
+//   IsReadOnlyFile(path)                a regular file its mode or its owner keeps from being
+//                                       written: one the user made read-only, also for root
+//   WriteFileWhole(path, write)         writes beside path, then renames over it when complete;
+//                                       never over a read-only file or a folder
 //   RemoveStaleTemporaries(folder, names)  the temporaries a killed WriteFileWhole left beside
 //                                       these names of the folder; nothing else
 //   WriteFileNew(path, write)           the same for a name no file has; never replaces one
@@ -48,6 +51,7 @@ bool ListFolder(const std::string& folder, const std::string& pattern,
                 std::vector<std::string>& names);
 void SplitPath(const std::string& path, std::string& folder, std::string& name);
 FileFault RenameNoReplace(const std::string& from, const std::string& to);
+bool IsReadOnlyFile(const std::string& path);
 FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write);
 void SyncFolder(const std::string& folder);
 void RemoveStaleTemporaries(const std::string& folder, const std::vector<std::string>& names);

@@ -122,12 +122,30 @@ std::string DeletionDate() {
   return date;
 }
 
+// An entry's name leaves room for ".trashinfo" within the longest name a folder may hold.
+constexpr size_t InfoSuffixLength = sizeof ".trashinfo" - 1;
+constexpr size_t TrashNameMost = NAME_MAX - InfoSuffixLength;
+// Longer than this, the part after the last dot is no extension worth keeping whole.
+constexpr size_t ExtensionMost = 16;
+
+// The first `most` bytes of a name, never cutting a UTF-8 character in two.
+std::string CutName(const std::string& name, size_t most) {
+  if (name.size() <= most) return name;
+  size_t cut = most;
+  if (IsUtf8(name))
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut);
+}
+
 // The n-th name for a file in the Trash: its own, then "photo.2.heic", "photo.3.heic" and on.
+// A name too long to leave room for its info file's is shortened before its extension; the
+// numbers keep shortened names apart, and Path= keeps the true one.
 std::string TrashName(const std::string& name, int n) {
-  if (n == 1) return name;
   size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return name + "." + std::to_string(n);
-  return name.substr(0, dot) + "." + std::to_string(n) + name.substr(dot);
+  bool extension = dot != std::string::npos && dot != 0 && name.size() - dot <= ExtensionMost;
+  std::string base = extension ? name.substr(0, dot) : name;
+  std::string tail = (n == 1 ? "" : "." + std::to_string(n)) + (extension ? name.substr(dot) : "");
+  return CutName(base, TrashNameMost - tail.size()) + tail;
 }
 
 bool WriteAll(int fd, const std::string& text) {

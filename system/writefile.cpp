@@ -81,13 +81,18 @@ void RemoveStaleTemporaries(const std::string& folder, const std::vector<std::st
   }
 }
 
+// A symbolic link is no read-only file: it is replaced, never written through. Root may write
+// anything, so a file no one may write counts as read-only by its mode alone.
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat existing {};
+  if (lstat(path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return false;
+  return (existing.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write) {
-  // Replacing by rename would pass over a file the user made read-only, or a folder. A
-  // symbolic link is replaced by the new file, never written through, whether or not it
-  // leads anywhere.
-  struct stat existing;
-  if (lstat(path.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode) &&
-      (S_ISDIR(existing.st_mode) || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
+  // Replacing by rename would pass over a file the user made read-only, or a folder.
+  struct stat existing {};
+  if (IsReadOnlyFile(path) || (lstat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)))
     return FileFault::ReadOnly;
   std::string pattern = TemporaryPattern(path);
   std::vector<char> temporary(pattern.begin(), pattern.end());

@@ -119,18 +119,24 @@ ProcessSettings ReadProcessSettings() {
 }
 
 void ProcessPictures() {
-  BusyScope busy;
-  const ProcessSettings settings = ReadProcessSettings();
-  const std::string title = WindowTitle(MainWindow);
-  ProcessReport report = ProcessAlbum(
-      settings, Workspace.entries, [&title](int done, int count, const PictureRef& preview) {
-        ShowViewPicture(PicturePreview, preview);
-        SetWindowTitle(MainWindow,
-                       title + " - " + std::to_string(done) + " of " + std::to_string(count));
-        RepaintWindows();
-      });
-  SetWindowTitle(MainWindow, title);
-  FollowProcessedPictures(report, settings.rename);
+  std::string left;
+  {
+    BusyScope busy;
+    const ProcessSettings settings = ReadProcessSettings();
+    const std::string title = WindowTitle(MainWindow);
+    ProcessReport report = ProcessAlbum(
+        settings, Workspace.entries, [&title](int done, int count, const PictureRef& preview) {
+          ShowViewPicture(PicturePreview, preview);
+          SetWindowTitle(MainWindow,
+                         title + " - " + std::to_string(done) + " of " + std::to_string(count));
+          RepaintWindows();
+        });
+    SetWindowTitle(MainWindow, title);
+    FollowProcessedPictures(report, settings.rename);
+    left = DescribeLeftPictures(report);
+  }
+  // Told once, at the end: a message for each picture would halt the run at every one.
+  if (!left.empty()) ShowMessage(left);
 }
 
 void ShowPageContent(const PageContent& page) {

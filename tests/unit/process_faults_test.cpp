@@ -139,14 +139,14 @@ TEST_F(ProcessFaultTest, AFolderThatCannotBeWrittenIsLeftAsItWas) {
   chmod(album.c_str(), 0755);
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(report.entries, entries);
-  EXPECT_EQ(StepLines(report),
-            (Names{"p10.jpg: not renamed: not written", "p11.jpg: not renamed: not written",
-                   "p12.jpg: not renamed: not written",
-                   "p10.jpg: not reduced: no Trash could keep the original",
-                   "p11.jpg: not reduced: no Trash could keep the original",
-                   "p12.jpg: not reduced: no Trash could keep the original",
-                   "p10.jpg: not thumbnailed: not written", "p11.jpg: not thumbnailed: not written",
-                   "p12.jpg: not thumbnailed: not written"}));
+  EXPECT_EQ(
+      StepLines(report),
+      (Names{"p10.jpg: not renamed: not written", "p11.jpg: not renamed: not written",
+             "p12.jpg: not renamed: not written",
+             // Another user's pictures, which this one may not write.
+             "p10.jpg: not reduced: read-only", "p11.jpg: not reduced: read-only",
+             "p12.jpg: not reduced: read-only", "p10.jpg: not thumbnailed: not written",
+             "p11.jpg: not thumbnailed: not written", "p12.jpg: not thumbnailed: not written"}));
 }
 
 TEST_F(ProcessFaultTest, APictureMadeReadOnlyIsNotRewritten) {
@@ -173,7 +173,7 @@ TEST_F(ProcessFaultTest, APictureMadeReadOnlyIsNotRewritten) {
   EXPECT_TRUE(ExpectOriginalOrComplete("p11.jpg", 640, 480));
   EXPECT_EQ(FolderNames(scratch / "data/Trash/files/"), std::vector<std::string>{"p11.jpg"});
   EXPECT_TRUE(StrayNames().empty());
-  EXPECT_EQ(StepLines(report), (Names{"p10.jpg: not reduced: not written", "p11.jpg: reduced"}));
+  EXPECT_EQ(StepLines(report), (Names{"p10.jpg: not reduced: read-only", "p11.jpg: reduced"}));
 }
 
 // A tmpfs of a fixed size, mounted for the length of a test where the system allows it.

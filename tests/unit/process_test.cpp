@@ -480,6 +480,10 @@ TEST_F(ProcessDataTest, PicturesThatCannotBeReadAreLeftAloneAndTheReportSaysWhy)
                    "gone.jpg: not thumbnailed: no such file",
                    "holiday.jpg: not thumbnailed: no such file",
                    "sliver.png: not thumbnailed: too large"}));
+  // The user hears once of the pictures left, by reason; a name the folder lacks is none.
+  EXPECT_EQ(DescribeLeftPictures(report),
+            "Process left 3 pictures as they were:\n\n1 not a picture: bad.jpg\n\n"
+            "1 damaged: cut.jpg\n\n1 too large: sliver.png");
   EXPECT_EQ(previews,
             (Lines{"1/6 200x150", "2/6 none", "3/6 200x150", "4/6 none", "5/6 none", "6/6 none",
                    "1/6 200x150", "2/6 none", "3/6 200x150", "4/6 none", "5/6 none", "6/6 none"}));

@@ -102,11 +102,12 @@ TEST(WriteFileWhole, FailuresGiveTheirReason) {
   WriteBytes(dir / "kept.jpg", "kept");
   chmod((dir / "kept.jpg").c_str(), 0444);
   MakeFolder(dir / "folder.jpg");
-  std::vector<std::pair<std::string, FileFault>> cases = {
+  // Root, who may write anything, still leaves alone a file no one may write.
+  const std::pair<std::string, FileFault> cases[] = {
       {"missing/a.txt", FileFault::NotWritten},
       {"folder.jpg", FileFault::ReadOnly},
+      {"kept.jpg", FileFault::ReadOnly},
   };
-  if (geteuid() != 0) cases.push_back({"kept.jpg", FileFault::ReadOnly});  // root writes anything
   for (const auto& [name, fault] : cases)
     EXPECT_EQ(WriteFileWhole(dir / name, [](FILE* f) { return WriteText(f, "x"); }), fault) << name;
   EXPECT_EQ(ReadBytes(dir / "kept.jpg"), "kept");
