@@ -2,6 +2,7 @@
 #include "system/trash.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "system/files.h"
 #include "system/text.h"
@@ -19,12 +21,24 @@ namespace {
 // Beyond this many entries of one name, a Trash is taken for unusable rather than searched on.
 constexpr int MostTrashedOfOneName = 10000;
 
+// The user's home: $HOME, else the one the password file gives, as a login would set it.
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+      !found->pw_dir || found->pw_dir[0] != '/')
+    return "";
+  return found->pw_dir;
+}
+
 std::string HomeDataFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data && data[0] == '/') return data;
-  const char* home = std::getenv("HOME");
-  if (!home || home[0] != '/') return "";
-  return std::string(home) + "/.local/share";
+  std::string home = HomeFolder();
+  return home.empty() ? "" : home + "/.local/share";
 }
 
 std::string ParentOf(const std::string& path) {
@@ -92,7 +106,9 @@ bool FindTrash(const std::string& absoluteFolder, dev_t device, TrashPlace& plac
     return MakeTrashFolder(place.folder);
   }
   std::string top = TopFolderOf(absoluteFolder, device);
-  std::string base = top == "/" ? "" : top;
+  // The root of the system is no place for a Trash: only a home Trash serves its files.
+  if (top == "/") return false;
+  std::string base = top;
   std::string uid = std::to_string(geteuid());
   if (IsSharedTrash(base + "/.Trash") && MakeTrashFolder(base + "/.Trash/" + uid)) {
     place = {base + "/.Trash/" + uid, top};
@@ -196,8 +212,7 @@ bool KeepInTrash(const std::string& path, TrashedFile& kept) {
   TrashPlace place;
   if (!FindTrash(absoluteFolder, st.st_dev, place)) return false;
   std::string original = (absoluteFolder == "/" ? "" : absoluteFolder) + "/" + name;
-  if (!place.top.empty() && place.top != "/") original = original.substr(place.top.size() + 1);
-  if (!place.top.empty() && place.top == "/") original = original.substr(1);
+  if (!place.top.empty()) original = original.substr(place.top.size() + 1);
   if (!WriteTrashInfo(place, name, original, kept)) return false;
   // The same file under a second name costs nothing; a file system without hard links gets a
   // copy.

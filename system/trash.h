@@ -5,9 +5,10 @@
 // Operations:
 //   KeepInTrash(path, kept)   puts the file as it is now into the Trash of its file system while
 //                             it stays where it is: a hard link, or a copy where the file system
-//                             has no hard links. The home Trash ($XDG_DATA_HOME/Trash) serves
-//                             files on its own file system, $topdir/.Trash/$uid or
-//                             $topdir/.Trash-$uid those of any other. False, with nothing left
+//                             has no hard links. The home Trash ($XDG_DATA_HOME/Trash, else
+//                             under $HOME or the password file's home) serves files on its own
+//                             file system, $topdir/.Trash/$uid or $topdir/.Trash-$uid those of
+//                             any other, never at the system's root. False, with nothing left
 //                             in any Trash, when no Trash can take the file.
 //   TakeBackFromTrash(kept)   undoes KeepInTrash, for an original that was not replaced after all
 //

@@ -102,7 +102,10 @@ FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*
   struct stat old;
   bool replaces = lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   mode_t mode = replaces ? (old.st_mode & 07777) : ModeForNewFile();
-  FILE* file = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
+  // The mode is best effort: a FAT card or a phone mounted through FUSE refuses chmod, and the
+  // data must still be written there.
+  (void)fchmod(fd, mode);
+  FILE* file = fdopen(fd, "wb");
   if (!file) {
     close(fd);
     unlink(temporary.data());
@@ -129,8 +132,8 @@ FileFault WriteFileNew(const std::string& path, const std::function<bool(FILE*)>
   placeholder.push_back('\0');
   int fd = mkstemp(placeholder.data());
   if (fd < 0) return FileFault::NotWritten;
-  bool made = fchmod(fd, ModeForNewFile()) == 0;
-  if (close(fd) != 0) made = false;
+  (void)fchmod(fd, ModeForNewFile());
+  bool made = close(fd) == 0;
   FileFault fault = made ? WriteFileWhole(placeholder.data(), write) : FileFault::NotWritten;
   if (fault == FileFault::None) fault = RenameNoReplace(placeholder.data(), path);
   if (fault != FileFault::None) unlink(placeholder.data());

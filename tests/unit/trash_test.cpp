@@ -2,6 +2,7 @@
 // there: the file's exact bytes under files/, and an info file saying where it came from and
 // when, in the Trash of the picture's own file system.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -290,6 +291,37 @@ TEST(TrashNames, AClashingNameGetsANumberBeforeItsExtension) {
   EXPECT_FALSE(FileExists(file.filePath));
   EXPECT_FALSE(FileExists(file.infoPath));
   EXPECT_EQ(ReadBytes(scratch / "x.jpg"), "x");
+}
+
+// Without HOME and XDG_DATA_HOME, as under some service managers, the home Trash is the one in
+// the home the password file gives, as a login would have set HOME.
+TEST(TrashPlace, WithoutHomeInTheEnvironmentThePasswordFilesHomeServes) {
+  passwd* user = getpwuid(geteuid());
+  if (!user || !user->pw_dir || access(user->pw_dir, W_OK) != 0)
+    GTEST_SKIP() << "no home of the user's own to try it in";
+  const std::string home = user->pw_dir;
+  // A picture on the home's own file system, taken away again after the test.
+  std::string pattern = home + "/.quorel-trash-test.XXXXXX";
+  std::vector<char> made(pattern.begin(), pattern.end());
+  made.push_back('\0');
+  ASSERT_TRUE(mkdtemp(made.data()));
+  const std::string folder = made.data();
+  WriteBytes(folder + "/photo.jpg", "photo");
+  TrashedFile kept;
+  bool inTrash = false;
+  {
+    ScopedEnv home1("HOME", ""), data("XDG_DATA_HOME", "");
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    inTrash = KeepInTrash(folder + "/photo.jpg", kept);
+  }
+  std::string info = inTrash ? ReadBytes(kept.infoPath) : "";
+  TakeBackFromTrash(kept);
+  DeleteFile(folder + "/photo.jpg");
+  rmdir(folder.c_str());
+  ASSERT_TRUE(inTrash);
+  EXPECT_EQ(kept.filePath.rfind(home + "/.local/share/Trash/files/", 0), 0u) << kept.filePath;
+  EXPECT_NE(info.find("\nPath=" + folder + "/photo.jpg\n"), std::string::npos) << info;
 }
 
 }  // namespace
