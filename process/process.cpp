@@ -20,6 +20,7 @@
 #include "process/workers.h"
 #include "system/files.h"
 #include "system/text.h"
+#include "system/trash.h"
 #include "workspace/scan.h"
 
 namespace {
@@ -151,15 +152,25 @@ void RenamePictures(Run& run) {
   run.report.entries = ListWithCaptions(folder, captions);
 }
 
-// A run killed while it wrote a picture leaves the temporary it wrote into; the next run
-// clears them away before it starts.
+// A run killed while it wrote a picture leaves the temporary it wrote into, and a kill while
+// an original went into the Trash may leave an entry there unfinished; the next run clears them
+// away before it starts. A temporary may stand for a listed picture, its thumbnail, or the name
+// a conversion chose, which is chosen again here as the reduce pass chooses it.
 void RemoveTemporariesOfEarlierRuns(const Run& run) {
-  std::vector<std::string> names;
-  for (const PictureEntry& entry : run.report.entries) {
-    names.push_back(entry.fileName);
-    names.push_back(ThumbnailName(entry.fileName));
+  const std::string& folder = run.settings.albumFolder;
+  std::vector<std::string> present, names;
+  ListFolder(folder, "*", present);
+  std::set<std::string> taken;
+  for (const std::string& name : present) taken.insert(UpperCase(name));
+  for (const std::string& name : ListedFiles(run.report.entries)) {
+    names.push_back(name);
+    names.push_back(ThumbnailName(name));
+    if (KeepsItsName(name)) continue;
+    names.push_back(ConvertedName(name, taken));
+    taken.insert(UpperCase(names.back()));
   }
-  RemoveStaleTemporaries(run.settings.albumFolder, names);
+  RemoveStaleTemporaries(folder, names);
+  RemoveTrashLeftovers(folder);
 }
 
 // A picture the reduce pass rewrites: at the reduce target, or at its own size when only its

@@ -8,7 +8,8 @@ x11-utils imagemagick fonts-liberation fonts-droid-fallback fontconfig chromium 
 desktop-file-utils appstream lintian dpkg-dev file groff-base librsvg2-bin clang-tidy
 clang-format dbus-daemon at-spi2-core python3-pyatspi qt6ct qt6-wayland sway xwayland grim
 x11-xserver-utils libexiv2-dev exiv2 libavformat-dev libavcodec-dev libswscale-dev
-libavutil-dev ffmpeg libgif-dev libjxl-dev libjxl-tools liblcms2-dev icc-profiles-free"
+libavutil-dev ffmpeg libgif-dev libjxl-dev libjxl-tools liblcms2-dev icc-profiles-free
+strace"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -52,14 +52,16 @@ class TrashTest : public AlbumTest {
     originals[path] = ReadBytes(path);
   }
 
-  // The info file of an entry, as the freedesktop.org Trash rules lay it out.
+  // The info file of an entry, as the freedesktop.org Trash rules lay it out, with the line of
+  // the tool's own that file managers pass over.
   void ExpectInfo(const std::string& trash, const std::string& entry, const std::string& path) {
     SCOPED_TRACE(entry);
     std::string info = ReadBytes(trash + "/info/" + entry + ".trashinfo");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(info, m,
                                  std::regex("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=("
-                                            "\\d{4})-(\\d\\d)-(\\d\\d)T\\d\\d:\\d\\d:\\d\\d\n")))
+                                            "\\d{4})-(\\d\\d)-(\\d\\d)T\\d\\d:\\d\\d:\\d\\d\n"
+                                            "X-Quorel-Kept=true\n")))
         << info;
     EXPECT_EQ(m[1].str(), path);
     std::time_t now = std::time(nullptr);
@@ -291,6 +293,49 @@ TEST(TrashNames, AClashingNameGetsANumberBeforeItsExtension) {
   EXPECT_FALSE(FileExists(file.filePath));
   EXPECT_FALSE(FileExists(file.infoPath));
   EXPECT_EQ(ReadBytes(scratch / "x.jpg"), "x");
+}
+
+// A kill while an original went into the Trash leaves an info file whose file never arrived,
+// or a copy under a temporary name; the next run removes those the tool made for the album's
+// pictures, and nothing of anyone else's.
+TEST_F(TrashTest, UnfinishedEntriesOfTheToolAreRemovedAndNothingElse) {
+  const std::string trash = dataHome + "/Trash/";
+  WritePhoto(Path("a.jpg"), 64, 48, 1);
+  TrashedFile entry;
+  ASSERT_TRUE(KeepInTrash(Path("a.jpg"), entry));  // a whole entry: kept
+  const std::string mark = ReadBytes(entry.infoPath);
+  char real[PATH_MAX];
+  ASSERT_TRUE(realpath(album.c_str(), real));
+  auto info = [&](const std::string& path, bool own) {
+    return "[Trash Info]\nPath=" + path + "\nDeletionDate=2026-01-02T03:04:05\n" +
+           (own ? "X-Quorel-Kept=true\n" : "");
+  };
+  const std::string folder = std::string(real) + "/";
+  const Files gone = {
+      {"info/b.jpg.trashinfo", info(folder + "b.jpg", true)},  // its file never arrived
+      {"info/c.heic.trashinfo", info(folder + "c.heic", true)},
+      {"files/.c.heic.Xy12Zw", "a copy cut short"},  // being copied in
+      {"info/.d.jpg.trashinfo.Qw12er", ""},          // being written
+      {"info/.e.jpg.trashinfo.Qw12er", info(folder + "e.jpg", true)},
+  };
+  const Files others = {
+      {"info/f.jpg.trashinfo", info(folder + "f.jpg", false)},   // a file manager's
+      {"info/g.jpg.trashinfo", info("/elsewhere/g.jpg", true)},  // another folder's
+      {"info/h.jpg.trashinfo", info(folder + "sub/h.jpg", true)},
+      {"info/.i.jpg.trashinfo.Qw12er", info(folder + "i.jpg", false)},
+      {"files/.j.jpg.Ab12Cd", "the user's hidden picture"},  // a whole entry of its own
+      {"info/.j.jpg.Ab12Cd.trashinfo", info(folder + ".j.jpg.Ab12Cd", false)},
+      {"files/.b.jpg.Xy1", "no temporary's name"},
+  };
+  for (const Files* files : {&gone, &others})
+    for (const auto& [name, bytes] : *files) WriteBytes(trash + name, bytes);
+
+  RemoveTrashLeftovers(album);
+
+  for (const auto& [name, bytes] : gone) EXPECT_FALSE(FileExists(trash + name)) << name;
+  for (const auto& [name, bytes] : others) EXPECT_EQ(ReadBytes(trash + name), bytes) << name;
+  EXPECT_EQ(ReadBytes(entry.infoPath), mark);
+  EXPECT_EQ(ReadBytes(entry.filePath), originals[Path("a.jpg")]);
 }
 
 // Without HOME and XDG_DATA_HOME, as under some service managers, the home Trash is the one in
