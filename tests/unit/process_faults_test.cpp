@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -428,6 +429,8 @@ TEST_F(ProcessFaultTest, AKillAtAnyStepOnTheDiskLeavesNothingTheNextRunKeeps) {
     return left;
   };
 
+  if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace a process here";
   int kills = 0, killsLeavingSome = 0;
   for (bool refuseLinks : {false, true})
     for (const char* call : {"rename", "renameat", "renameat2", "link", "linkat", "write", "fsync",
@@ -441,9 +444,6 @@ TEST_F(ProcessFaultTest, AKillAtAnyStepOnTheDiskLeavesNothingTheNextRunKeeps) {
         MakeFolder(album);
         for (const auto& [name, bytes] : kept) WriteBytes(Path(name), bytes);
         Stopped stopped = ProcessKilledAt(album, call, n, refuseLinks);
-        if (stopped == Stopped::NotTraced && kills == 0 && n == 1 && !refuseLinks &&
-            std::string(call) == "rename")
-          GTEST_SKIP() << "strace cannot run the process here";
         if (stopped != Stopped::Killed) break;  // done, or a call this machine does not have
         ++kills;
         // Each original is where it was or in the Trash, byte for byte.

@@ -626,6 +626,32 @@ TEST_F(ProcessDataTest, APhoneFolderOfEveryFormatEndsInPicturesBrowsersShow) {
   EXPECT_EQ(ReadBytes(trash + "sticker.webp"), before[Rel("sticker.webp")]);
 }
 
+// Browsers show a WebP as stored, ignoring its EXIF orientation, so under "No adjust" a sideways
+// one is written upright as JPEG, its original into the Trash. An EXIF orientation inside an
+// AVIF turns nothing, for browsers and for Process alike: such a picture stays as it is.
+TEST_F(ProcessDataTest, UnderNoAdjustASidewaysWebpIsWrittenUprightAsJpeg) {
+  using namespace testformats;
+  const Picture stored = MakePhoto(64, 48, 30);
+  Extras sideways;
+  sideways.exifOrientation = 6;
+  ASSERT_TRUE(WriteWebpFile(stored, Path("side.webp"), sideways));
+  ASSERT_TRUE(WriteWebpFile(stored, Path("flat.webp")));
+  ASSERT_TRUE(WriteHeifFile(stored, Path("clip.avif"), true, sideways));
+  Files before = Snapshot();
+
+  ProcessReport report = Run(Settings(false, 0, false), Scanned());
+  EXPECT_EQ(StepLines(report), (Lines{"side.webp: converted to side.jpg"}));
+  EXPECT_EQ(NamesOf(report.entries), (Lines{"clip.avif", "flat.webp", "side.jpg"}));
+  ExpectWrittenJpeg(Path("side.jpg"), 48, 64);
+  EXPECT_FALSE(FileExists(Path("side.webp")));
+  for (const char* name : {"clip.avif", "flat.webp"})
+    EXPECT_EQ(ReadBytes(Path(name)), before[Rel(name)]) << name;
+  std::string trash = std::string(getenv("XDG_DATA_HOME")) + "/Trash/files/";
+  EXPECT_EQ(ReadBytes(trash + "side.webp"), before[Rel("side.webp")]);
+  // Once upright, it is left alone.
+  EXPECT_EQ(StepLines(Run(Settings(false, 0, false), report.entries)), Lines());
+}
+
 // Process run again on a growing album redoes what changed since, and only that: pictures
 // already within the reduce target and thumbnails that still match their pictures are left
 // byte for byte, and nothing more goes into the Trash.
