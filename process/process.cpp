@@ -21,6 +21,7 @@
 #include "system/files.h"
 #include "system/text.h"
 #include "system/trash.h"
+#include "workspace/previews.h"
 #include "workspace/scan.h"
 
 namespace {
@@ -420,6 +421,8 @@ std::string DescribeLeftPictures(const ProcessReport& report) {
 ProcessReport ProcessAlbum(const ProcessSettings& settings,
                            const std::vector<PictureEntry>& entries,
                            const ProcessProgress& progress) {
+  // The previews read ahead for the window wait for the run, and the run for the one being read.
+  ReadAheadPause previews;
   Run run{settings, progress, {{}, entries}};
   // Thousands of renames and conversions into one folder: it is listed once, not once each.
   FolderNamesScope names(settings.albumFolder);

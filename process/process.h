@@ -8,7 +8,7 @@
 //                                     option; a report of every step and the album's entries
 //                                     after the run. progress(done, count, preview) runs on the
 //                                     calling thread as each picture of a pass is done, in list
-//                                     order
+//                                     order. The previews' reading ahead waits while it runs
 //   PictureAtHeight(folder, name, target)  a picture of the folder scaled to the target height
 //                                     as the passes scale it, or why there is none
 //   ScaleToHeight(read, target)       a picture read scaled so, its size taken from the
