@@ -302,8 +302,7 @@ bool KeepInTrash(const std::string& path, TrashedFile& kept) {
     kept = {};
     return false;
   }
-  SyncFolder(place.folder + "/files");
-  SyncFolder(place.folder + "/info");
+  SyncFolder(place.folder + "/files");  // the info file's folder was synced as it was written
   return true;
 }
 
