@@ -220,35 +220,38 @@ std::string ReadInfo(const std::string& path) {
   return text;
 }
 
+bool HasOwnMark(const std::string& info) {
+  return info.find(std::string("\n") + OwnEntryMark + "\n") != std::string::npos;
+}
+
 // An entry this tool began for a file of the folder: its info file bears the mark, and its
 // Path= names a file right in the folder.
 bool IsOwnEntryOfFolder(const std::string& info, const std::string& escapedFolder) {
   std::string path = "\nPath=" + escapedFolder;
   size_t at = info.find(path);
-  if (at == std::string::npos ||
-      info.find(std::string("\n") + OwnEntryMark + "\n") == std::string::npos)
-    return false;
+  if (at == std::string::npos || !HasOwnMark(info)) return false;
   size_t name = at + path.size(), end = info.find('\n', name);
   return end != std::string::npos && end > name && info.find('/', name) > end;  // no folder between
 }
 
-// An entry whose file never arrived: its info file, and what was being copied in under a
-// temporary name.
-void RemoveUnfinishedEntries(const TrashPlace& place, const std::string& escapedFolder) {
+// An info file being written beside its name when the kill came: empty, or the tool's own.
+void RemoveUnfinishedInfoFiles(const TrashPlace& place) {
+  std::vector<std::string> hidden;
+  ListFolder(place.folder + "/info", ".*", hidden);
+  for (const std::string& candidate : hidden) {
+    std::string path = place.folder + "/info/" + candidate;
+    if (TargetOfTemporary(candidate).empty() || !IsRegularFile(path)) continue;
+    std::string text = ReadInfo(path);
+    if (text.empty() || HasOwnMark(text)) unlink(path.c_str());
+  }
+}
+
+// An entry of the tool's own for a file of the folder whose file never arrived: its info file,
+// and what was being copied in under a temporary name.
+void RemoveEntriesWithoutFile(const TrashPlace& place, const std::string& escapedFolder) {
   std::vector<std::string> infos, hidden;
   if (!ListFolder(place.folder + "/info", "*" + std::string(InfoSuffix), infos)) return;
   ListFolder(place.folder + "/files", ".*", hidden);
-  // An info file being written when the kill came: empty, or the tool's own by its mark.
-  std::vector<std::string> unfinished;
-  ListFolder(place.folder + "/info", ".*", unfinished);
-  for (const std::string& candidate : unfinished) {
-    std::string path = place.folder + "/info/" + candidate;
-    std::string text;
-    if (!TargetOfTemporary(candidate).empty() && IsRegularFile(path) &&
-        ((text = ReadInfo(path)).empty() ||
-         text.find(std::string("\n") + OwnEntryMark + "\n") != std::string::npos))
-      unlink(path.c_str());
-  }
   for (const std::string& info : infos) {
     if (info.size() <= InfoSuffixLength ||
         info.compare(info.size() - InfoSuffixLength, InfoSuffixLength, InfoSuffix) != 0)
@@ -275,8 +278,10 @@ void RemoveTrashLeftovers(const std::string& folder) {
   if (!realpath(folder.empty() ? "." : folder.c_str(), resolved) || stat(resolved, &st) != 0)
     return;
   std::string absoluteFolder = resolved;
-  for (const TrashPlace& place : TrashesOf(absoluteFolder, st.st_dev))
-    RemoveUnfinishedEntries(place, EscapePath(OriginalFolder(absoluteFolder, place)));
+  for (const TrashPlace& place : TrashesOf(absoluteFolder, st.st_dev)) {
+    RemoveUnfinishedInfoFiles(place);
+    RemoveEntriesWithoutFile(place, EscapePath(OriginalFolder(absoluteFolder, place)));
+  }
 }
 
 bool KeepInTrash(const std::string& path, TrashedFile& kept) {
