@@ -34,6 +34,9 @@
 //   DecodeWebpFile(path, out, fit)             with a fit, a still picture without alpha scaled
 //                                              down as it is decoded to three times a view of
 //                                              fit
+//   ReadWebpOrientation(path)                  the EXIF orientation of a still WebP, its image
+//                                              data left unread; 1 without one, for an
+//                                              animation and for any other file
 //   DecodeRegularFile(path, out, read)         read(file) on the regular file at path, `out`
 //                                              emptied unless it gives a picture; NotFound
 //                                              without such a file
@@ -82,6 +85,7 @@ PictureFault DecodePngFile(const std::string& path, Picture& out, Fit fit = {});
 PictureFault DecodeBitmapFile(const std::string& path, Picture& out, Fit fit = {});
 PictureFault DecodeHeifFile(const std::string& path, Picture& out);
 PictureFault DecodeWebpFile(const std::string& path, Picture& out, Fit fit = {});
+int ReadWebpOrientation(const std::string& path);
 PictureFault DecodeTiffFile(const std::string& path, Picture& out);
 [[nodiscard]] bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality,
                                   ExistingFile existing = ExistingFile::Replace,

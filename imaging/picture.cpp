@@ -121,6 +121,8 @@ PictureRead ReadPicture(const std::string& path, PictureWanted wanted) {
 bool BrowsersShowFile(const std::string& path) {
   std::string head;
   ReadFileHead(path, head);
+  // Browsers show a WebP as stored, whatever its EXIF orientation says.
+  if (IsWebpHead(head)) return ReadWebpOrientation(path) == 1;
   return !IsTiffHead(head) && (!IsHeifHead(head) || IsAvifHead(head));
 }
 

@@ -36,7 +36,9 @@
 //   ReadJpegNote(path)              the first comment segment of a JPEG file's head; "" when it
 //                                   has none or is no JPEG
 //   BrowsersShowFile(path)          false for a file whose content web browsers cannot show
-//                                   (HEIC and other HEIF that is not AVIF, TIFF); true otherwise
+//                                   as it is meant to be shown (HEIC and other HEIF that is not
+//                                   AVIF, TIFF, a still WebP turned by an EXIF orientation,
+//                                   which browsers ignore there); true otherwise
 //
 // None keeps state of its own, so that any thread may use them at once.
 // The picture type, its faults, its limits and its memory gate are in imaging/pixels.h; the

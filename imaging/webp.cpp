@@ -5,6 +5,7 @@
 #include <webp/demux.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -12,6 +13,7 @@
 
 #include "imaging/codecs.h"
 #include "imaging/exif.h"
+#include "system/files.h"
 
 namespace {
 
@@ -24,14 +26,48 @@ bool ReadWholeFile(FILE* file, int64_t size, std::vector<uint8_t>& bytes) {
 
 // The EXIF chunk holds the block from its TIFF header on; some writers put the "Exif" mark of
 // a JPEG's APP1 marker in front of it.
-int WebpOrientation(const WebPChunkIterator& chunk) {
-  const uint8_t* data = chunk.chunk.bytes;
-  size_t size = chunk.chunk.size;
+int ExifChunkOrientation(const uint8_t* data, size_t size) {
   if (size >= 6 && std::memcmp(data, "Exif\0\0", 6) == 0) {
     data += 6;
     size -= 6;
   }
   return ExifOrientation(data, size);
+}
+
+int WebpOrientation(const WebPChunkIterator& chunk) {
+  return ExifChunkOrientation(chunk.chunk.bytes, chunk.chunk.size);
+}
+
+uint32_t LittleEndian32(const uint8_t* b) {
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// Chunk after chunk, the image data skipped: the EXIF chunk usually follows it. An animation's
+// frames are shown as stored, so its orientation counts for nothing.
+int ReadChunksOrientation(FILE* file) {
+  constexpr int ChunksMost = 64;
+  constexpr uint32_t ExifMost = 1 << 20;
+  constexpr uint8_t AnimationFlag = 0x02;
+  uint8_t head[12];
+  if (std::fread(head, 1, 12, file) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "WEBP", 4) != 0)
+    return 1;
+  for (int n = 0; n < ChunksMost && std::fread(head, 1, 8, file) == 8; ++n) {
+    uint32_t size = LittleEndian32(head + 4);
+    long padded = long(size) + long(size & 1);
+    if (std::memcmp(head, "VP8X", 4) == 0) {
+      int flags = std::fgetc(file);
+      if (flags == EOF || (flags & AnimationFlag)) return 1;
+      padded -= 1;
+    } else if (std::memcmp(head, "EXIF", 4) == 0) {
+      if (size > ExifMost) return 1;
+      std::vector<uint8_t> exif(size);
+      if (std::fread(exif.data(), 1, size, file) != size) return 1;
+      return ExifChunkOrientation(exif.data(), exif.size());
+    }
+    if (std::fseek(file, padded, SEEK_CUR) != 0) return 1;
+  }
+  return 1;
 }
 
 void ReadWebpMetadata(const WebPDemuxer* demux, Picture& out) {
@@ -145,6 +181,14 @@ PictureFault ReadWebpFile(FILE* file, Picture& out, Fit fit) {
 }
 
 }  // namespace
+
+int ReadWebpOrientation(const std::string& path) {
+  FILE* file = OpenRegularFile(path);
+  if (!file) return 1;
+  int orientation = ReadChunksOrientation(file);
+  std::fclose(file);
+  return orientation;
+}
 
 // Turned upright here by the EXIF orientation read from the file.
 PictureFault DecodeWebpFile(const std::string& path, Picture& out, Fit fit) {

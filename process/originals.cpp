@@ -7,6 +7,7 @@
 #include "system/trash.h"
 
 RewriteFault ReplacePicture(const PictureRef& picture, const std::string& path) {
+  if (IsReadOnlyFile(path)) return RewriteFault::ReadOnly;
   TrashedFile kept;
   // A hard link into the Trash, then the rename of the whole new file over the original.
   if (!KeepInTrash(path, kept)) return RewriteFault::NotTrashed;
@@ -18,6 +19,8 @@ RewriteFault ReplacePicture(const PictureRef& picture, const std::string& path) 
 
 RewriteFault ConvertPicture(const PictureRef& picture, const std::string& from,
                             const std::string& to) {
+  // Taking a read-only picture away would pass over its mark as surely as replacing it.
+  if (IsReadOnlyFile(from)) return RewriteFault::ReadOnly;
   TrashedFile kept;
   if (!KeepInTrash(from, kept)) return RewriteFault::NotTrashed;
   if (WritePictureJpeg(picture, to, ProcessJpegQuality, ExistingFile::Keep) != PictureFault::None) {

@@ -23,6 +23,7 @@
 
 enum class [[nodiscard]] RewriteFault{
     None,
+    ReadOnly,    // the user made the picture read-only: it is neither replaced nor converted
     NotTrashed,  // no Trash could take the original
     NotWritten,  // the new JPEG could not be written
     NotRemoved,  // the converted original could not be taken away

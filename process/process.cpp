@@ -20,6 +20,8 @@
 #include "process/workers.h"
 #include "system/files.h"
 #include "system/text.h"
+#include "system/trash.h"
+#include "workspace/previews.h"
 #include "workspace/scan.h"
 
 namespace {
@@ -85,6 +87,8 @@ std::string RewriteFaultText(RewriteFault fault) {
   switch (fault) {
     case RewriteFault::None:
       return "";
+    case RewriteFault::ReadOnly:
+      return "read-only";
     case RewriteFault::NotTrashed:
       return "no Trash could keep the original";
     case RewriteFault::NotWritten:
@@ -149,15 +153,25 @@ void RenamePictures(Run& run) {
   run.report.entries = ListWithCaptions(folder, captions);
 }
 
-// A run killed while it wrote a picture leaves the temporary it wrote into; the next run
-// clears them away before it starts.
+// A run killed while it wrote a picture leaves the temporary it wrote into, and a kill while
+// an original went into the Trash may leave an entry there unfinished; the next run clears them
+// away before it starts. A temporary may stand for a listed picture, its thumbnail, or the name
+// a conversion chose, which is chosen again here as the reduce pass chooses it.
 void RemoveTemporariesOfEarlierRuns(const Run& run) {
-  std::vector<std::string> names;
-  for (const PictureEntry& entry : run.report.entries) {
-    names.push_back(entry.fileName);
-    names.push_back(ThumbnailName(entry.fileName));
+  const std::string& folder = run.settings.albumFolder;
+  std::vector<std::string> present, names;
+  ListFolder(folder, "*", present);
+  std::set<std::string> taken;
+  for (const std::string& name : present) taken.insert(UpperCase(name));
+  for (const std::string& name : ListedFiles(run.report.entries)) {
+    names.push_back(name);
+    names.push_back(ThumbnailName(name));
+    if (KeepsItsName(name)) continue;
+    names.push_back(ConvertedName(name, taken));
+    taken.insert(UpperCase(names.back()));
   }
-  RemoveStaleTemporaries(run.settings.albumFolder, names);
+  RemoveStaleTemporaries(folder, names);
+  RemoveTrashLeftovers(folder);
 }
 
 // A picture the reduce pass rewrites: at the reduce target, or at its own size when only its
@@ -235,6 +249,11 @@ PictureRef RewritePicture(const ProcessSettings& s, const Rewrite& r, StepReport
   JpegLayout layout = s.reduceTarget ? ReadJpegLayout(path) : JpegLayout();
   if (layout.jpeg && layout.upright && layout.height <= s.reduceTarget && r.newName.empty()) {
     step.kept = true;
+    return PreviewOfKept(s, r.name);
+  }
+  // Known before any decoding: a read-only picture is left as it is, whatever its format.
+  if (IsReadOnlyFile(path)) {
+    step.fault = RewriteFaultText(RewriteFault::ReadOnly);
     return PreviewOfKept(s, r.name);
   }
   PictureRead read =
@@ -383,9 +402,40 @@ std::string PassName(ProcessPass pass) {
   return "";
 }
 
+std::string DescribeLeftPictures(const ProcessReport& report) {
+  constexpr size_t NamesShown = 3;
+  // Each reason once, in the order the list first meets it, with the pictures it left.
+  std::vector<std::pair<std::string, std::vector<std::string>>> reasons;
+  size_t left = 0;
+  for (const StepReport& step : report.steps) {
+    bool rewrite = step.step == ProcessStep::Reduce || step.step == ProcessStep::Convert;
+    // A name the album lists but the folder lacks is no picture left behind.
+    if (!rewrite || step.fault.empty() || step.fault == PictureFaultText(PictureFault::NotFound))
+      continue;
+    std::string reason = step.fault.substr(0, step.fault.find(':'));
+    auto same = std::find_if(reasons.begin(), reasons.end(),
+                             [&reason](const auto& r) { return r.first == reason; });
+    if (same == reasons.end()) same = reasons.insert(reasons.end(), {reason, {}});
+    same->second.push_back(step.name);
+    ++left;
+  }
+  if (left == 0) return "";
+  std::string text = left == 1 ? "Process left 1 picture as it was:"
+                               : "Process left " + std::to_string(left) + " pictures as they were:";
+  for (const auto& [reason, names] : reasons) {
+    text += "\n\n" + std::to_string(names.size()) + " " + reason + ": ";
+    for (size_t i = 0; i < names.size() && i < NamesShown; ++i) text += (i ? ", " : "") + names[i];
+    if (names.size() > NamesShown)
+      text += " and " + std::to_string(names.size() - NamesShown) + " more";
+  }
+  return text;
+}
+
 ProcessReport ProcessAlbum(const ProcessSettings& settings,
                            const std::vector<PictureEntry>& entries,
                            const ProcessProgress& progress) {
+  // The previews read ahead for the window wait for the run, and the run for the one being read.
+  ReadAheadPause previews;
   Run run{settings, progress, {{}, entries}};
   // Thousands of renames and conversions into one folder: it is listed once, not once each.
   FolderNamesScope names(settings.albumFolder);

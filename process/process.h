@@ -8,7 +8,8 @@
 //                                     option; a report of every step and the album's entries
 //                                     after the run. progress(pass, done, count, preview) runs
 //                                     on the calling thread as each picture of a pass is done,
-//                                     in list order
+//                                     in list order. The previews' reading ahead waits while it
+//                                     runs
 //   PassName(pass)                    "reduce", "convert" or "thumbnails", as the window names
 //                                     the pass it counts
 //   PictureAtHeight(folder, name, target)  a picture of the folder scaled to the target height
@@ -19,6 +20,9 @@
 //   RenameNumber(counter)             the three characters a new name carries
 //   NumberedName(prefix, counter, name)  the new name of a picture on renaming
 //   DescribeStep(step)                one line saying what a step did, or why it did not
+//   DescribeLeftPictures(report)      what the user is told at the end of a run: how many
+//                                     pictures it would have reduced or converted it left as
+//                                     they were, why, and the first few names; "" when none
 //
 // Nothing here touches a window: the settings and the entries come in, the report goes out.
 #pragma once

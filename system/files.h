@@ -8,11 +8,20 @@
 //   FolderNamesScope(folder)            while it lives, RenameNoReplace checks names in that
 //                                       folder against one listing, taken as it begins and kept
 //                                       up to date with its own renames, not a listing a rename
-//   WriteFileWhole(path, write)         writes beside path, then renames over it when complete
-//   RemoveStaleTemporaries(folder, names)  the temporaries a killed WriteFileWhole left beside
-//                                       these names of the folder; nothing else
+//   IsReadOnlyFile(path)                a regular file its mode or its owner keeps from being
+//                                       written: one the user made read-only, also for root
+//   WriteFileWhole(path, write)         writes beside path, then renames over it when complete;
+//                                       never over a read-only file or a folder
 //   WriteFileNew(path, write)           the same for a name no file has; never replaces one
-//   (both say why they did nothing with a FileFault; None when done)
+//   WriteFileForUser(path, write)       as WriteFileNew, readable by the user alone, the name
+//                                       checked exactly (no listing of the folder)
+//   (these three say why they did nothing with a FileFault; None when done)
+//   TargetOfTemporary(candidate)        the name they write a temporary ".name.XXXXXX" for (the
+//                                       X's letters or digits, the name cut to its first 200
+//                                       bytes); "" for a name that is no such temporary
+//   IsTemporaryOf(candidate, name)      a temporary written for that name
+//   RemoveStaleTemporaries(folder, names)  the temporaries a killed write left in the folder for
+//                                       these names; nothing else
 //   SyncFolder(folder)                  the folder's entries (renames, links) on the disk
 //   OpenRegularFile(path)               for reading, a regular file only (never waits on a FIFO)
 //   CopyFileWhole(from, to)             a copy that replaces the target whole
@@ -48,10 +57,14 @@ bool ListFolder(const std::string& folder, const std::string& pattern,
                 std::vector<std::string>& names);
 void SplitPath(const std::string& path, std::string& folder, std::string& name);
 FileFault RenameNoReplace(const std::string& from, const std::string& to);
+bool IsReadOnlyFile(const std::string& path);
 FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write);
 void SyncFolder(const std::string& folder);
-void RemoveStaleTemporaries(const std::string& folder, const std::vector<std::string>& names);
 FileFault WriteFileNew(const std::string& path, const std::function<bool(FILE*)>& write);
+FileFault WriteFileForUser(const std::string& path, const std::function<bool(FILE*)>& write);
+std::string TargetOfTemporary(const std::string& candidate);
+bool IsTemporaryOf(const std::string& candidate, const std::string& name);
+void RemoveStaleTemporaries(const std::string& folder, const std::vector<std::string>& names);
 FILE* OpenRegularFile(const std::string& path);
 bool CopyFileWhole(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);

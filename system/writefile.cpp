@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "system/files.h"
@@ -35,17 +36,6 @@ std::string TemporaryPattern(const std::string& path) {
   return folder + "." + name + "." + std::string(TemporaryMarks, 'X');
 }
 
-// The name of a temporary WriteFileWhole made for `name`: its pattern with the X's filled
-// with letters and digits, as mkstemp fills them.
-bool IsTemporaryOf(const std::string& candidate, const std::string& name) {
-  std::string stem = "." + name.substr(0, TemporaryNameMost) + ".";
-  if (candidate.size() != stem.size() + TemporaryMarks || candidate.compare(0, stem.size(), stem))
-    return false;
-  for (size_t i = stem.size(); i < candidate.size(); i++)
-    if (!std::isalnum(static_cast<unsigned char>(candidate[i]))) return false;
-  return true;
-}
-
 bool FinishFile(FILE* file, bool written) {
   if (std::fflush(file) != 0 || std::ferror(file)) written = false;
   if (written && fsync(fileno(file)) != 0 && errno != EINVAL) written = false;
@@ -60,6 +50,36 @@ void SyncFolderOf(const std::string& path) {
   SyncFolder(folder.empty() ? "." : folder);
 }
 
+// A temporary beside path, written whole and on the disk; its path in `temporary`. False, with
+// nothing left, when it could not be written.
+bool WriteTemporary(const std::string& path, mode_t mode, const std::function<bool(FILE*)>& write,
+                    std::string& temporary) {
+  std::string pattern = TemporaryPattern(path);
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  temporary = name.data();
+  // The mode is best effort: a FAT card or a phone mounted through FUSE refuses chmod, and the
+  // data must still be written there.
+  (void)fchmod(fd, mode);
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    close(fd);
+    unlink(temporary.c_str());
+    return false;
+  }
+  bool written = false;
+  try {
+    written = write(file);
+  } catch (...) {
+    written = false;
+  }
+  if (FinishFile(file, written)) return true;
+  unlink(temporary.c_str());
+  return false;
+}
+
 }  // namespace
 
 void SyncFolder(const std::string& folder) {
@@ -69,65 +89,91 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
+// A temporary is "." + the name it stands for + "." + the six letters or digits mkstemp
+// writes.
+std::string TargetOfTemporary(const std::string& candidate) {
+  if (candidate.size() < TemporaryMarks + 3 || candidate[0] != '.') return "";
+  size_t dot = candidate.size() - TemporaryMarks - 1;
+  if (candidate[dot] != '.') return "";
+  for (size_t i = dot + 1; i < candidate.size(); i++)
+    if (!std::isalnum(static_cast<unsigned char>(candidate[i]))) return "";
+  return candidate.substr(1, dot - 1);
+}
+
+bool IsTemporaryOf(const std::string& candidate, const std::string& name) {
+  std::string target = TargetOfTemporary(candidate);
+  if (target.empty() || name.empty()) return false;
+  std::string cut = name.substr(0, TemporaryNameMost);
+  // Earlier versions wrote a new file into a temporary of its own temporary.
+  return target == cut || TargetOfTemporary(target) == cut;
+}
+
 void RemoveStaleTemporaries(const std::string& folder, const std::vector<std::string>& names) {
+  std::unordered_set<std::string> ours;
+  for (const std::string& name : names)
+    if (!name.empty()) ours.insert(name.substr(0, TemporaryNameMost));
   std::vector<std::string> present;
   if (!ListFolder(folder, ".*", present)) return;
   for (const std::string& candidate : present) {
-    bool ours = false;
-    for (const std::string& name : names) ours = ours || IsTemporaryOf(candidate, name);
-    struct stat st;
+    std::string target = TargetOfTemporary(candidate);
+    if (target.empty() || !(ours.count(target) || ours.count(TargetOfTemporary(target)))) continue;
+    struct stat st {};
     std::string path = folder + candidate;
-    if (ours && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
   }
 }
 
+// A symbolic link is no read-only file: it is replaced, never written through. Root may write
+// anything, so a file no one may write counts as read-only by its mode alone.
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat existing {};
+  if (lstat(path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return false;
+  return (existing.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write) {
-  // Replacing by rename would pass over a file the user made read-only, or a folder. A
-  // symbolic link is replaced by the new file, never written through, whether or not it
-  // leads anywhere.
-  struct stat existing;
-  if (lstat(path.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode) &&
-      (S_ISDIR(existing.st_mode) || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
-    return FileFault::ReadOnly;
-  std::string pattern = TemporaryPattern(path);
-  std::vector<char> temporary(pattern.begin(), pattern.end());
-  temporary.push_back('\0');
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return FileFault::NotWritten;
-  struct stat old;
-  bool replaces = lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  mode_t mode = replaces ? (old.st_mode & 07777) : ModeForNewFile();
-  FILE* file = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
-  if (!file) {
-    close(fd);
-    unlink(temporary.data());
+  // Replacing by rename would pass over a file the user made read-only, or a folder.
+  struct stat old {};
+  bool present = lstat(path.c_str(), &old) == 0;
+  if ((present && S_ISDIR(old.st_mode)) || IsReadOnlyFile(path)) return FileFault::ReadOnly;
+  bool replaces = present && S_ISREG(old.st_mode);
+  std::string temporary;
+  if (!WriteTemporary(path, replaces ? (old.st_mode & 07777) : ModeForNewFile(), write, temporary))
     return FileFault::NotWritten;
-  }
-  bool written = false;
-  try {
-    written = write(file);
-  } catch (...) {
-    written = false;
-  }
-  if (!FinishFile(file, written) || rename(temporary.data(), path.c_str()) != 0) {
-    unlink(temporary.data());
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    unlink(temporary.c_str());
     return FileFault::NotWritten;
   }
   SyncFolderOf(path);
   return FileFault::None;
 }
 
+FileFault WriteFileForUser(const std::string& path, const std::function<bool(FILE*)>& write) {
+  std::string temporary;
+  if (!WriteTemporary(path, 0600, write, temporary)) return FileFault::NotWritten;
+  FileFault fault = FileFault::None;
+  bool renamed =
+      renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+  // File systems without RENAME_NOREPLACE: link refuses an existing name just the same.
+  if (!renamed && errno == EEXIST)
+    fault = FileFault::NameTaken;
+  else if (!renamed && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    fault = FileFault::NotWritten;
+  else if (!renamed && link(temporary.c_str(), path.c_str()) != 0)
+    fault = errno == EEXIST ? FileFault::NameTaken : FileFault::NotWritten;
+  if (!renamed) unlink(temporary.c_str());
+  if (fault == FileFault::None) SyncFolderOf(path);
+  return fault;
+}
+
 FileFault WriteFileNew(const std::string& path, const std::function<bool(FILE*)>& write) {
-  // A placeholder of its own, written whole, then moved to the name only if no file has it.
-  std::string pattern = TemporaryPattern(path);
-  std::vector<char> placeholder(pattern.begin(), pattern.end());
-  placeholder.push_back('\0');
-  int fd = mkstemp(placeholder.data());
-  if (fd < 0) return FileFault::NotWritten;
-  bool made = fchmod(fd, ModeForNewFile()) == 0;
-  if (close(fd) != 0) made = false;
-  FileFault fault = made ? WriteFileWhole(placeholder.data(), write) : FileFault::NotWritten;
-  if (fault == FileFault::None) fault = RenameNoReplace(placeholder.data(), path);
-  if (fault != FileFault::None) unlink(placeholder.data());
+  // Written whole under a temporary name, then moved to the name only if no file has it.
+  std::string temporary;
+  if (!WriteTemporary(path, ModeForNewFile(), write, temporary)) return FileFault::NotWritten;
+  FileFault fault = RenameNoReplace(temporary, path);
+  if (fault != FileFault::None)
+    unlink(temporary.c_str());
+  else
+    SyncFolderOf(path);
   return fault;
 }

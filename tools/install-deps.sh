@@ -9,7 +9,7 @@ desktop-file-utils appstream lintian dpkg-dev file groff-base librsvg2-bin clang
 clang-format dbus-daemon at-spi2-core python3-pyatspi qt6ct qt6-wayland sway xwayland grim
 x11-xserver-utils libexiv2-dev exiv2 libavformat-dev libavcodec-dev libswscale-dev
 libavutil-dev ffmpeg libgif-dev libjxl-dev libjxl-tools liblcms2-dev icc-profiles-free
-libgs-common"
+libgs-common strace"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

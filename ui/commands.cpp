@@ -143,23 +143,30 @@ ProcessSettings ReadProcessSettings() {
 }
 
 void ProcessPictures() {
-  BusyScope busy;
-  const ProcessSettings settings = ReadProcessSettings();
-  const std::string title = WindowTitle(MainWindow);
-  ProcessReport report =
-      ProcessAlbum(settings, Workspace.entries,
-                   [&title](ProcessPass pass, int done, int count, const PictureRef& preview) {
-                     const std::string stage = PassName(pass);
-                     ShowViewPicture(PicturePreview, preview);
-                     ShowProgress(ProcessButton, stage, done, count);
-                     SetWindowTitle(MainWindow, title + " - " + stage + " " + std::to_string(done) +
-                                                    " of " + std::to_string(count));
-                     RepaintWindows();
-                   });
-  FollowProcessedPictures(report, settings.rename);
-  ShowEditedEntryAgain();
-  EndProgress(ProcessButton, RunOutcome(report));
-  SetWindowTitle(MainWindow, title);
+  std::string left;
+  {
+    BusyScope busy;
+    const ProcessSettings settings = ReadProcessSettings();
+    const std::string title = WindowTitle(MainWindow);
+    ProcessReport report =
+        ProcessAlbum(settings, Workspace.entries,
+                     [&title](ProcessPass pass, int done, int count, const PictureRef& preview) {
+                       const std::string stage = PassName(pass);
+                       ShowViewPicture(PicturePreview, preview);
+                       ShowProgress(ProcessButton, stage, done, count);
+                       SetWindowTitle(MainWindow, title + " - " + stage + " " +
+                                                      std::to_string(done) + " of " +
+                                                      std::to_string(count));
+                       RepaintWindows();
+                     });
+    FollowProcessedPictures(report, settings.rename);
+    ShowEditedEntryAgain();
+    EndProgress(ProcessButton, RunOutcome(report));
+    SetWindowTitle(MainWindow, title);
+    left = DescribeLeftPictures(report);
+  }
+  // Told once, at the end: a message for each picture would halt the run at every one.
+  if (!left.empty()) ShowMessage(left);
 }
 
 void ShowPageContent(const PageContent& page) {

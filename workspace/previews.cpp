@@ -44,6 +44,7 @@ struct PreviewState {
   std::deque<PreviewKey> waiting;
   bool reading = false;  // the reading-ahead thread is reading `beingRead`
   PreviewKey beingRead;
+  int paused = 0;  // while above 0 the reading ahead starts no read
   bool threadStarted = false;
   long reads = 0;
   std::function<void(const std::string&)> watch;
@@ -116,6 +117,9 @@ PictureRef ReadPreviewFile(PreviewState& s, const PreviewKey& key) {
     watch = s.watch;
   }
   if (watch) watch(key.path);
+  // A preview of a large picture decodes it whole first (a TIFF, a HEIC): one picture's job,
+  // so that it waits for any other large one, Process's included, and they for it.
+  PictureJob job;
   return ReadPicture(key.path, PreviewSize(key.width, key.height)).picture;
 }
 
@@ -123,7 +127,7 @@ void ReadAhead() {
   PreviewState& s = State();
   std::unique_lock<std::mutex> hold(s.lock);
   for (;;) {
-    s.changed.wait(hold, [&] { return !s.waiting.empty(); });
+    s.changed.wait(hold, [&] { return !s.waiting.empty() && s.paused == 0; });
     PreviewKey key = std::move(s.waiting.front());
     s.waiting.pop_front();
     s.changed.notify_all();
@@ -184,7 +188,25 @@ void PreparePreviews(const std::vector<std::string>& paths, int width, int heigh
 void WaitForPreparedPreviews() {
   PreviewState& s = State();
   std::unique_lock<std::mutex> hold(s.lock);
-  s.changed.wait(hold, [&] { return s.waiting.empty() && !s.reading; });
+  s.changed.wait(hold, [&] { return (s.waiting.empty() || s.paused > 0) && !s.reading; });
+}
+
+ReadAheadPause::ReadAheadPause() {
+  PreviewState& s = State();
+  std::unique_lock<std::mutex> hold(s.lock);
+  ++s.paused;
+  // What was waiting was planned for the files as they were; the pause may change them.
+  s.waiting.clear();
+  s.changed.wait(hold, [&] { return !s.reading; });
+}
+
+ReadAheadPause::~ReadAheadPause() {
+  PreviewState& s = State();
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    --s.paused;
+  }
+  s.changed.notify_all();
 }
 
 void ForgetPreviews() {

@@ -9,13 +9,18 @@
 //                                    reading ahead is reading it, taken from there
 //   PreparePreviews(paths, width, height)  reads those files ahead, one after another on a
 //                                    thread of their own, in place of any still waiting
-//   WaitForPreparedPreviews()        returns once nothing is waiting or being read ahead
+//   WaitForPreparedPreviews()        returns once nothing is waiting or being read ahead (or
+//                                    the reading ahead is paused and reads nothing)
+//   ReadAheadPause                   while it lives, the reading ahead starts nothing; it begins
+//                                    once the read in flight is done, with nothing waiting
 //   ForgetPreviews()                 nothing kept any more
 //   KeptPreviews()                   how many pictures are kept: at most KeptPreviewsAtMost
 //   PreviewReads()                   how many times a file was read for a preview, ever
 //   WatchPreviewReads(watch)         `watch(path)` as each read begins, on the reading thread
 //
-// The reading ahead touches no window: only the caller's thread shows what it made.
+// The reading ahead touches no window: only the caller's thread shows what it made. Every read
+// is one picture's job (imaging/pixels.h): it holds a large picture only when no other job
+// does.
 #pragma once
 #include <functional>
 #include <string>
@@ -28,6 +33,16 @@ constexpr int KeptPreviewsAtMost = 64;
 PictureRef PreviewOf(const std::string& path, int width, int height);
 void PreparePreviews(const std::vector<std::string>& paths, int width, int height);
 void WaitForPreparedPreviews();
+
+// Work that decodes pictures of its own (Process) pauses the reading ahead, so that only its
+// pictures are in memory.
+class ReadAheadPause {
+ public:
+  ReadAheadPause();
+  ~ReadAheadPause();
+  ReadAheadPause(const ReadAheadPause&) = delete;
+  ReadAheadPause& operator=(const ReadAheadPause&) = delete;
+};
 void ForgetPreviews();
 int KeptPreviews();
 long PreviewReads();

@@ -108,7 +108,7 @@ TEST_F(FormatsTest, EveryFormatLoadsByContentUprightAndWithItsColourProfile) {
        stored, 8, p3, true},
       {"WebP with EXIF orientation and profile", "screenshot.webp",
        [&](const std::string& path) { return WriteWebpFile(stored, path, webpTagged); },
-       Turned(stored, 6), 0, p3, true},
+       Turned(stored, 6), 0, p3, false},  // browsers ignore the orientation of a WebP
       {"WebP with alpha",
        "sticker.webp",
        [&](const std::string& path) { return WriteWebpFile(Quadrants(64, 48, true), path); },

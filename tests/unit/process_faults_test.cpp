@@ -2,6 +2,7 @@
 // that fills up, writes cut short, and a process killed in the middle of rewriting pictures.
 // In every case each picture must come out either as it was or completely rewritten, and the
 // run's report must say which.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -24,6 +26,7 @@
 #include "process/process.h"
 #include "system/files.h"
 #include "tests/support/album.h"
+#include "tests/support/formats.h"
 #include "tests/support/pictures.h"
 #include "workspace/scan.h"
 #include "workspace/workspace.h"
@@ -139,14 +142,14 @@ TEST_F(ProcessFaultTest, AFolderThatCannotBeWrittenIsLeftAsItWas) {
   chmod(album.c_str(), 0755);
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(report.entries, entries);
-  EXPECT_EQ(StepLines(report),
-            (Names{"p10.jpg: not renamed: not written", "p11.jpg: not renamed: not written",
-                   "p12.jpg: not renamed: not written",
-                   "p10.jpg: not reduced: no Trash could keep the original",
-                   "p11.jpg: not reduced: no Trash could keep the original",
-                   "p12.jpg: not reduced: no Trash could keep the original",
-                   "p10.jpg: not thumbnailed: not written", "p11.jpg: not thumbnailed: not written",
-                   "p12.jpg: not thumbnailed: not written"}));
+  EXPECT_EQ(
+      StepLines(report),
+      (Names{"p10.jpg: not renamed: not written", "p11.jpg: not renamed: not written",
+             "p12.jpg: not renamed: not written",
+             // Another user's pictures, which this one may not write.
+             "p10.jpg: not reduced: read-only", "p11.jpg: not reduced: read-only",
+             "p12.jpg: not reduced: read-only", "p10.jpg: not thumbnailed: not written",
+             "p11.jpg: not thumbnailed: not written", "p12.jpg: not thumbnailed: not written"}));
 }
 
 TEST_F(ProcessFaultTest, APictureMadeReadOnlyIsNotRewritten) {
@@ -173,7 +176,7 @@ TEST_F(ProcessFaultTest, APictureMadeReadOnlyIsNotRewritten) {
   EXPECT_TRUE(ExpectOriginalOrComplete("p11.jpg", 640, 480));
   EXPECT_EQ(FolderNames(scratch / "data/Trash/files/"), std::vector<std::string>{"p11.jpg"});
   EXPECT_TRUE(StrayNames().empty());
-  EXPECT_EQ(StepLines(report), (Names{"p10.jpg: not reduced: not written", "p11.jpg: reduced"}));
+  EXPECT_EQ(StepLines(report), (Names{"p10.jpg: not reduced: read-only", "p11.jpg: reduced"}));
 }
 
 // A tmpfs of a fixed size, mounted for the length of a test where the system allows it.
@@ -368,14 +371,114 @@ TEST_F(ProcessFaultTest, AKillInTheMiddleOfAReduceLeavesEveryPictureOldOrWhole) 
   EXPECT_GT(killedMidway, 0) << "no kill landed between the first and the last picture";
 }
 
+// Process in a process of its own under strace, killed at the n-th call of one system call;
+// hard links refused as a file system without them refuses them, when asked.
+enum class Stopped { Killed, Finished, NotTraced };
+
+Stopped ProcessKilledAt(const std::string& folder, const std::string& call, int n,
+                        bool refuseLinks) {
+  std::vector<std::string> args = {"strace",
+                                   "-f",
+                                   "-qq",
+                                   "-o",
+                                   "/dev/null",
+                                   "-e",
+                                   "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(n)};
+  if (refuseLinks) args.insert(args.end(), {"-e", "inject=link,linkat:error=EPERM"});
+  args.insert(args.end(), {QUOREL_PROCESS_FOLDER, folder, "480"});
+  pid_t child = fork();
+  if (child == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp("strace", argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return Stopped::NotTraced;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return Stopped::Killed;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Stopped::Finished : Stopped::NotTraced;
+}
+
+// A reduce and a conversion with their originals going to the Trash, and two thumbnails,
+// killed at every call that changes the disk: each rename, link, write (the pictures, the
+// Trash's info file), fsync and unlink. Nothing is ever lost, and the next run leaves no
+// temporary in the album and no unfinished entry in the Trash.
+TEST_F(ProcessFaultTest, AKillAtAnyStepOnTheDiskLeavesNothingTheNextRunKeeps) {
+  const std::string trash = scratch / "data/Trash/";
+  ScopedEnv trashHere("XDG_DATA_HOME", scratch / "data");
+  WritePhotos(1, 800, 600);
+  ASSERT_TRUE(testformats::WriteHeifFile(MakePhoto(64, 48, 3), Path("IMG_0003.HEIC"), false));
+  originals["IMG_0003.HEIC"] = ReadBytes(Path("IMG_0003.HEIC"));
+  const Files kept = originals;
+  auto leftovers = [&] {
+    Names left;
+    for (const std::string& n : FolderNames(album))
+      if (n[0] == '.') left.push_back(n);
+    Names files = FileExists(trash) ? FolderNames(trash + "files/") : Names();
+    Names infos = FileExists(trash) ? FolderNames(trash + "info/") : Names();
+    for (const std::string& n : files)
+      if (n[0] == '.' || !FileExists(trash + "info/" + n + ".trashinfo"))
+        left.push_back("Trash/files/" + n);
+    for (const std::string& n : infos)
+      if (!FileExists(trash + "files/" + n.substr(0, n.size() - 10)))
+        left.push_back("Trash/info/" + n);
+    return left;
+  };
+
+  if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace a process here";
+  int kills = 0, killsLeavingSome = 0;
+  for (bool refuseLinks : {false, true})
+    for (const char* call : {"rename", "renameat", "renameat2", "link", "linkat", "write", "fsync",
+                             "unlink", "unlinkat"})
+      for (int n = 1; n < 200; ++n) {
+        const std::string where = std::string(call) + " #" + std::to_string(n) +
+                                  (refuseLinks ? " without hard links" : "");
+        SCOPED_TRACE(where);
+        std::filesystem::remove_all(album);
+        std::filesystem::remove_all(scratch / "data");
+        MakeFolder(album);
+        for (const auto& [name, bytes] : kept) WriteBytes(Path(name), bytes);
+        Stopped stopped = ProcessKilledAt(album, call, n, refuseLinks);
+        if (stopped != Stopped::Killed) break;  // done, or a call this machine does not have
+        ++kills;
+        // Each original is where it was or in the Trash, byte for byte.
+        EXPECT_TRUE(ReadBytes(Path("IMG_0003.HEIC")) == kept.at("IMG_0003.HEIC") ||
+                    TrashHolds("IMG_0003.HEIC"));
+        if (ExpectOriginalOrComplete("p10.jpg", 640, 480)) {
+          EXPECT_TRUE(TrashHolds("p10.jpg"));
+        }
+        Names left = leftovers();
+        Run(Settings(false, 480, true), Scanned());
+        Names after = leftovers();
+        killsLeavingSome += !left.empty();
+        std::string listed;
+        for (const std::string& l : left) listed += " " + l;
+        if (!left.empty()) std::printf("killed at %s, left:%s\n", where.c_str(), listed.c_str());
+        EXPECT_EQ(after, Names()) << "left by the kill:" << listed;
+      }
+  std::printf("%d kills, %d of them leaving temporaries or unfinished Trash entries\n", kills,
+              killsLeavingSome);
+  EXPECT_GT(kills, 20);
+}
+
 // What a kill leaves (the temporary being written, beside the file it was to replace) is
 // cleared away by the next run before it starts; nothing else that merely looks alike is.
 TEST_F(ProcessFaultTest, TheNextRunRemovesTheTemporariesAKillLeft) {
   WritePhotos(2, 64, 48);
-  const std::vector<std::string> left = {".p10.jpg.kcWx2g", ".1p11.jpg.Q0aZ9b"};
+  WriteBytes(Path("IMG_1.HEIC"), "a picture to convert");
+  const std::vector<std::string> left = {
+      ".p10.jpg.kcWx2g", ".1p11.jpg.Q0aZ9b",
+      ".IMG_1.jpg.Ab12Cd",         // the JPEG a conversion was writing
+      "..p11.jpg.Ab12Cd.Ef34Gh"};  // a temporary's temporary, as earlier versions wrote them
   const std::vector<std::string> kept = {".p10.jpg.kcWx2",     // one mark short
                                          ".p10.jpg.kc-x2g",    // not a mark mkstemp writes
                                          ".other.jpg.abcdef",  // beside no file of the album
+                                         ".IMG_2.jpg.abcdef",  // no picture converts to it
                                          ".hidden",            // the user's own
                                          "p10.jpg.kcWx2g"};    // not hidden
   for (const std::string& name : left) WriteBytes(Path(name), "half a picture");

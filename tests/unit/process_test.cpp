@@ -484,6 +484,10 @@ TEST_F(ProcessDataTest, PicturesThatCannotBeReadAreLeftAloneAndTheReportSaysWhy)
                    "gone.jpg: not thumbnailed: no such file",
                    "holiday.jpg: not thumbnailed: no such file",
                    "sliver.png: not thumbnailed: too large"}));
+  // The user hears once of the pictures left, by reason; a name the folder lacks is none.
+  EXPECT_EQ(DescribeLeftPictures(report),
+            "Process left 3 pictures as they were:\n\n1 not a picture: bad.jpg\n\n"
+            "1 damaged: cut.jpg\n\n1 too large: sliver.png");
   EXPECT_EQ(previews,
             (Lines{"reduce 1/6 200x150", "reduce 2/6 none", "reduce 3/6 200x150", "reduce 4/6 none",
                    "reduce 5/6 none", "reduce 6/6 none", "thumbnails 1/6 200x150",
@@ -626,6 +630,32 @@ TEST_F(ProcessDataTest, APhoneFolderOfEveryFormatEndsInPicturesBrowsersShow) {
   }
   EXPECT_EQ(ReadBytes(trash + "photo.avif"), before[Rel("photo.avif")]);
   EXPECT_EQ(ReadBytes(trash + "sticker.webp"), before[Rel("sticker.webp")]);
+}
+
+// Browsers show a WebP as stored, ignoring its EXIF orientation, so under "No adjust" a sideways
+// one is written upright as JPEG, its original into the Trash. An EXIF orientation inside an
+// AVIF turns nothing, for browsers and for Process alike: such a picture stays as it is.
+TEST_F(ProcessDataTest, UnderNoAdjustASidewaysWebpIsWrittenUprightAsJpeg) {
+  using namespace testformats;
+  const Picture stored = MakePhoto(64, 48, 30);
+  Extras sideways;
+  sideways.exifOrientation = 6;
+  ASSERT_TRUE(WriteWebpFile(stored, Path("side.webp"), sideways));
+  ASSERT_TRUE(WriteWebpFile(stored, Path("flat.webp")));
+  ASSERT_TRUE(WriteHeifFile(stored, Path("clip.avif"), true, sideways));
+  Files before = Snapshot();
+
+  ProcessReport report = Run(Settings(false, 0, false), Scanned());
+  EXPECT_EQ(StepLines(report), (Lines{"side.webp: converted to side.jpg"}));
+  EXPECT_EQ(NamesOf(report.entries), (Lines{"clip.avif", "flat.webp", "side.jpg"}));
+  ExpectWrittenJpeg(Path("side.jpg"), 48, 64);
+  EXPECT_FALSE(FileExists(Path("side.webp")));
+  for (const char* name : {"clip.avif", "flat.webp"})
+    EXPECT_EQ(ReadBytes(Path(name)), before[Rel(name)]) << name;
+  std::string trash = std::string(getenv("XDG_DATA_HOME")) + "/Trash/files/";
+  EXPECT_EQ(ReadBytes(trash + "side.webp"), before[Rel("side.webp")]);
+  // Once upright, it is left alone.
+  EXPECT_EQ(StepLines(Run(Settings(false, 0, false), report.entries)), Lines());
 }
 
 // Process run again on a growing album redoes what changed since, and only that: pictures

@@ -1,10 +1,18 @@
 // Replacing a file whole: the target is the old file or the complete new one, never a mix.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstddef>
 
 #include <filesystem>
 #include <stdexcept>
@@ -102,15 +110,60 @@ TEST(WriteFileWhole, FailuresGiveTheirReason) {
   WriteBytes(dir / "kept.jpg", "kept");
   chmod((dir / "kept.jpg").c_str(), 0444);
   MakeFolder(dir / "folder.jpg");
-  std::vector<std::pair<std::string, FileFault>> cases = {
+  // Root, who may write anything, still leaves alone a file no one may write.
+  const std::pair<std::string, FileFault> cases[] = {
       {"missing/a.txt", FileFault::NotWritten},
       {"folder.jpg", FileFault::ReadOnly},
+      {"kept.jpg", FileFault::ReadOnly},
   };
-  if (geteuid() != 0) cases.push_back({"kept.jpg", FileFault::ReadOnly});  // root writes anything
   for (const auto& [name, fault] : cases)
     EXPECT_EQ(WriteFileWhole(dir / name, [](FILE* f) { return WriteText(f, "x"); }), fault) << name;
   EXPECT_EQ(ReadBytes(dir / "kept.jpg"), "kept");
   EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"folder.jpg", "kept.jpg"}));
+}
+
+// From now on this process is refused every change of mode, as a FAT card or a phone mounted
+// through FUSE refuses it.
+bool RefuseChmod() {
+  sock_filter rules[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmodat, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{sizeof rules / sizeof rules[0], rules};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The data is what matters; the mode is best effort.
+TEST(WriteFileWhole, WritesWhereTheFileSystemRefusesChmod) {
+  TempFolder dir;
+  WriteBytes(dir / "old.jpg", "old");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int probe = open((dir / "old.jpg").c_str(), O_RDONLY);
+    if (!RefuseChmod() || fchmod(probe, 0600) == 0) _exit(100);
+    close(probe);
+    auto text = [](const char* t) { return [t](FILE* f) { return WriteText(f, t); }; };
+    int failed = 0;
+    if (WriteFileWhole(dir / "old.jpg", text("new")) != FileFault::None) failed |= 1;
+    if (WriteFileWhole(dir / "fresh.jpg", text("fresh")) != FileFault::None) failed |= 2;
+    if (WriteFileNew(dir / "other.jpg", text("other")) != FileFault::None) failed |= 4;
+    _exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot refuse chmod here (seccomp)";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bit 1: replace, 2: new file, 4: new name only";
+  EXPECT_EQ(ReadBytes(dir / "old.jpg"), "new");
+  EXPECT_EQ(ReadBytes(dir / "fresh.jpg"), "fresh");
+  EXPECT_EQ(ReadBytes(dir / "other.jpg"), "other");
+  EXPECT_EQ(FolderNames(dir.path()),
+            (std::vector<std::string>{"fresh.jpg", "old.jpg", "other.jpg"}));
 }
 
 TEST(RenameNoReplace, FailuresGiveTheirReason) {
