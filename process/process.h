@@ -91,3 +91,4 @@ std::string RenameNumber(int counter);
 std::string NumberedName(const std::string& prefix, int counter, const std::string& name);
 std::string DescribeStep(const StepReport& step);
 std::string PassName(ProcessPass pass);
+std::string DescribeLeftPictures(const ProcessReport& report);
