@@ -6,18 +6,52 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 
+#include "toolkit/events.h"
 #include "toolkit/internal.h"
+#include "toolkit/making.h"
 #include "toolkit/toolkit_qt.h"
 #include "toolkit/values.h"
 #include "toolkit/windows.h"
 
 namespace toolkit {
 
-// Qt would take a plain widget for a filler and an empty label for text.
+namespace {
+
+// A read-only field stands for a command (it opens a window when clicked, tabbed into or given
+// Space): to assistive technology it is a button that shows a value, and its Press action runs
+// the command as a click does.
+class CommandFieldAccessible : public QAccessibleWidget {
+ public:
+  explicit CommandFieldAccessible(QLineEdit* field)
+      : QAccessibleWidget(field, QAccessible::Button) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return static_cast<QLineEdit*>(widget())->text();
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    // Not while its window is disabled: another window holds the input.
+    if (action != pressAction() || !widget()->isEnabled()) return;
+    widget()->setProperty("reachedBackwards", false);
+    Post(widget()->property("control").toInt());
+  }
+  QStringList keyBindingsForAction(const QString& action) const override {
+    return action == pressAction() ? QStringList{QStringLiteral("Space")} : QStringList();
+  }
+};
+
+}  // namespace
+
+// Qt would take a plain widget for a filler, an empty label for text and a read-only field for
+// text to read.
 QAccessibleInterface* AccessibleOf(const QString&, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (!widget) return nullptr;
+  auto* field = qobject_cast<LineField*>(widget);
+  if (field && field->isReadOnly()) return new CommandFieldAccessible(field);
   if (auto* window = dynamic_cast<ToolWindow*>(widget))
     return new QAccessibleWidget(window,
                                  window->number == 0 ? QAccessible::Window : QAccessible::Dialog);
@@ -44,6 +78,13 @@ void NameControl(int control, const std::string& name) {
   if (!r) return;
   r->widget->setAccessibleName(ToQt(name));
   DescribeShownValue(r);
+}
+
+void NameWindow(int window, const std::string& name, const std::string& description) {
+  QWidget* w = WindowOf(window);
+  if (!w) return;
+  w->setAccessibleName(ToQt(name));
+  w->setAccessibleDescription(ToQt(description));
 }
 
 void TieLabel(int label, int control) {

@@ -87,6 +87,10 @@ void MakeButton(int window, int control, Box box, const std::string& caption) {
   QObject::connect(b, &QPushButton::clicked, [control] { Post(control); });
 }
 
+void SetDefaultButton(int button) {
+  if (auto* b = As<QPushButton>(button)) b->setDefault(true);
+}
+
 void MakeCheckBox(int window, int control, Box box, const std::string& caption) {
   auto* c = Place<WholeButton<QCheckBox>>(window, control, box, CheckBox);
   if (!c) return;
@@ -112,10 +116,10 @@ void MakeLabel(int window, int control, Box box, const std::string& text, bool s
 }
 
 void MakeField(int window, int control, Box box, const std::string& text, bool readOnly) {
-  auto* f = Place<QLineEdit>(window, control, box, Field);
+  auto* f = Place<LineField>(window, control, box, Field,
+                             [readOnly](LineField* f) { f->setReadOnly(readOnly); });
   if (!f) return;
   f->setText(ToQt(text));
-  f->setReadOnly(readOnly);
   f->setCursorPosition(0);
   f->installEventFilter(Kit().focusWatcher);
   QObject::connect(f, &QLineEdit::textEdited, [control] { Post(control); });

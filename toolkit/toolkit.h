@@ -15,8 +15,12 @@
 //   RepaintWindows()             paints what changed and shows it now, inside a long command
 //   MakeFrame, MakeButton, MakeCheckBox, MakeOption, MakeLabel, MakeField, MakeEditor,
 //     MakeListView, MakePictureView, MakeTrackBar
+//   SetDefaultButton(button)     Enter in the button's window presses it, or the button that
+//                                has the focus there
 //   LoadFont, SetControlFont, EnableControl, ControlIsEnabled, ControlExists, ControlBox
 //   NameControl(control, name)   the name a screen reader speaks for the control
+//   NameWindow(window, name, description)  what a screen reader speaks for the window, in
+//                                place of its title
 //   TieLabel(label, control)     the label beside a control names it to assistive technology
 //   PassFocusOn(control)         the focus goes to the control's neighbour in the Tab order
 //   ControlState/SetControlState, ControlText/SetControlText, BackColour/SetBackColour
@@ -37,7 +41,8 @@
 // focus without handing it to another control; setting a state, text or item posts no event;
 // a control event equal to the last one still waiting is dropped. A read-only field reports a
 // mouse press, Space, and the focus brought to it by the keyboard (Tab, Shift+Tab); not the
-// focus it keeps or gets back as its window is activated. Every control carries a font of
+// focus it keeps or gets back as its window is activated; assistive technology sees it as a
+// button whose Press action reports as a click does. Every control carries a font of
 // the toolkit's own, so a desktop theme's fonts change no caption. A window that is clicked
 // or activated while a secondary window or a modal box holds the input hands it back to that
 // window, which comes to the front.
@@ -106,6 +111,9 @@ void MakeEditor(int window, int control, Box box, const std::string& text);
 void MakeListView(int window, int control, Box box);
 void MakePictureView(int window, int control, Box box);
 void MakeTrackBar(int window, int control, Box box, int minimum, int maximum);
+// A window with a default button takes Enter as dialogs do: it presses the button that has the
+// focus, else the default button while it is enabled. A window without one leaves Enter alone.
+void SetDefaultButton(int button);
 
 void LoadFont(int font, const std::string& face, int points);
 void SetControlFont(int control, int font);
@@ -117,6 +125,7 @@ Box ControlBox(int control);  // where the control stands in its window; all 0 w
 // A control that shows a value (a font button, a folder label) keeps its caption as its
 // accessible description; a control with a back colour describes it in red, green and blue.
 void NameControl(int control, const std::string& name);
+void NameWindow(int window, const std::string& name, const std::string& description);
 void TieLabel(int label, int control);
 // The neighbour is the control before it when Shift+Tab brought the focus to it last, else the
 // one after it, as Tab and Shift+Tab pick them; no event is posted on the way.

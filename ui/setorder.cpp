@@ -44,6 +44,7 @@ void OpenSetOrderWindow() {
   MakePictureView(SecondaryWindow, CutPreview, {160, 25, 80, 60});
   MakePictureView(SecondaryWindow, SelectedPreview, {160, 140, 80, 60});
   MakeButton(SecondaryWindow, OkButton, {200, 220, 40, 20}, "OK");
+  SetDefaultButton(OkButton);
   MakeButton(SecondaryWindow, PasteButton, {100, 220, 50, 20}, "PASTE");
   MakeButton(SecondaryWindow, CutButton, {10, 220, 60, 20}, "CUT");
   for (int c : {OrderList, SecondaryLabel1, SecondaryLabel2, OkButton, PasteButton, CutButton})

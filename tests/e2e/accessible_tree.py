@@ -3,16 +3,20 @@
 # of every control of the main window and of the colour window, the labels tied to fields,
 # the values of fields and sliders. Run on a session bus of its own (dbus-run-session), under
 # an X server; prints the main window's tree, writes it to TREE, and ends the tool through
-# the Abandon button's action, as assistive technology would press it.
-# Usage: accessible_tree.py QUOREL FILE TREE
+# the Abandon button's action, as assistive technology would press it. With ROUND, a Tab round
+# through the main window goes first: what a screen reader hears at each stop (the focus and
+# selection events, with role, name and description) is written to ROUND.
+# Usage: accessible_tree.py QUOREL FILE TREE [ROUND]
 import os
 import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 QUOREL, FILE, TREE = sys.argv[1:4]
+ROUND = sys.argv[4] if len(sys.argv) > 4 else None
 
 # Main window: role, name, description, the controls in the order the tree gives them.
 MAIN_WINDOW = [
@@ -46,13 +50,13 @@ MAIN_WINDOW = [
     ("radio button", "Horizontal", ""),
     ("radio button", "Vertical", ""),
     ("text", "Web page", ""),
-    ("text", "Background colour", "red 0, green 0, blue 0"),
+    ("push button", "Background colour", "red 0, green 0, blue 0"),
     ("text", "Frame title", ""),
     ("text", "Page heading", ""),
     ("text", "Rename prefix", ""),
-    ("text", "Heading colour", "red 0, green 0, blue 0"),
-    ("text", "Text colour", "red 0, green 0, blue 0"),
-    ("text", "Caption colour", "red 0, green 0, blue 0"),
+    ("push button", "Heading colour", "red 0, green 0, blue 0"),
+    ("push button", "Text colour", "red 0, green 0, blue 0"),
+    ("push button", "Caption colour", "red 0, green 0, blue 0"),
     ("label", "Folder", ""),
     ("label", "Web page", ""),
     ("label", "Frame title", ""),
@@ -65,7 +69,6 @@ FIELD_TEXTS = {
     "Page heading": "My pictures!",
     "Rename prefix": "pic",
     "Web page": "harbour.jpg",
-    "Heading colour": "000000",
 }
 # Controls and the label that names them.
 LABELLED_BY = {"Web page": "Web page", "Frame title": "Frame title",
@@ -158,6 +161,70 @@ def text_of(node):
     return text.getText(0, text.characterCount)
 
 
+def colour_window():
+    for app in pyatspi.Registry.getDesktop(0):
+        for window in app or []:
+            if window is not None and window.getRoleName() == "dialog" and \
+                    window.name.endswith(" colour"):
+                return window
+    return None
+
+
+heard = []
+
+
+def hear(event):
+    # What a screen reader speaks on: the focus coming to a control, or an item of it.
+    if event.type.startswith("object:state-changed:focused") and not event.detail1:
+        return
+    try:
+        node = event.source
+        if event.type.startswith("object:active-descendant-changed"):
+            node = event.any_data
+        what = "[%s] %r" % (node.getRoleName(), node.name)
+        if description(node):
+            what += " (%s)" % description(node)
+    except Exception:
+        what = "(gone)"
+    heard.append("%s: %s" % (event.type.split(":")[1], what))
+
+
+def listen(seconds):
+    end = time.time() + seconds
+    context = GLib.MainContext.default()
+    while time.time() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def tab_round():
+    # Tab from the control that has the focus at start-up until the focus comes back to it; a
+    # colour window that Tab opens is left with Escape, which passes the focus on.
+    for kind in ("object:state-changed:focused", "object:active-descendant-changed",
+                 "object:selection-changed", "window:activate"):
+        pyatspi.Registry.registerEventListener(hear, kind)
+    listen(1)
+    heard.append("-- start")
+    stops = []
+    for _ in range(60):
+        subprocess.check_call(["xdotool", "key", "Tab"])
+        listen(0.4)
+        if colour_window() is not None:
+            heard.append("-- Escape")
+            subprocess.check_call(["xdotool", "key", "Escape"])
+            listen(0.6)
+        focus = [h for h in heard if h.startswith("state-changed")]
+        stops.append(focus[-1] if focus else "")
+        if len(stops) > 2 and stops[-1] == stops[0]:
+            break
+        heard.append("-- Tab")
+    pyatspi.Registry.deregisterEventListener(hear, "object:state-changed:focused")
+    with open(ROUND, "w") as out:
+        out.write("\n".join(heard) + "\n")
+    return stops
+
+
 environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 tool = subprocess.Popen([QUOREL, FILE], env=environment)
 album = os.path.dirname(os.path.abspath(FILE)) + "/"
@@ -166,6 +233,10 @@ try:
     # The folder label is filled once the album is open.
     wait_for(lambda: next((c for c in controls(main) if description(c) == album), None),
              "the folder label never shows the album folder")
+    if ROUND:
+        stops = tab_round()
+        check(stops and stops[-1] == stops[0] and len(stops) > 20,
+              "Tab went round %d stops without coming back" % len(stops))
     lines = tree_lines(main)
     print("\n".join(lines))
     with open(TREE, "w") as out:
@@ -192,10 +263,12 @@ try:
         ["xdotool", "search", "--onlyvisible", "--name", "^Quorel$"]).split()[0]
     subprocess.check_call(["xdotool", "mousemove", "--window", window_id, "625", "60",
                            "click", "1"])
-    colour = wait_for(lambda: tool_window("Set colour"), "no colour window in the AT-SPI tree")
+    colour = wait_for(colour_window, "no colour window in the AT-SPI tree")
     time.sleep(0.5)
     print("\n".join(tree_lines(colour)))
-    check(colour.getRoleName() == "dialog", "the colour window is a %s" % colour.getRoleName())
+    check(colour.name == "Set heading colour", "the colour window is named %r" % colour.name)
+    check("heading colour, now red 0, green 0, blue 0" in description(colour),
+          "the colour window is described as %r" % description(colour))
     compare(colour, COLOUR_WINDOW, album)
     for slider in controls(colour):
         if slider.getRoleName() == "slider":
@@ -205,8 +278,20 @@ try:
                       slider.name, value.currentValue, value.minimumValue,
                       value.maximumValue))
     subprocess.check_call(["xdotool", "key", "Escape"])
-    wait_for(lambda: None if tool_window("Set colour") else True,
-             "Escape left the colour window open")
+    wait_for(lambda: None if colour_window() else True, "Escape left the colour window open")
+
+    # A colour field is a button: its Press action opens the window for its colour.
+    field = by_name.get(("push button", "Text colour"))
+    check(field is not None, "the text colour field is no button")
+    if field is not None:
+        check(field.queryAction().getName(0) == "Press",
+              "the text colour field's action is %r" % field.queryAction().getName(0))
+        field.queryAction().doAction(0)
+        colour = wait_for(colour_window, "Press on the text colour field opened no window")
+        check(colour.name == "Set text colour", "Press opened %r" % colour.name)
+        time.sleep(0.5)
+        subprocess.check_call(["xdotool", "key", "Escape"])
+        wait_for(lambda: None if colour_window() else True, "Escape left the colour window open")
 
     # Abandon, pressed through its action as assistive technology does it, ends the tool.
     abandon = by_name[("push button", "Abandon")]

@@ -1,5 +1,6 @@
 // The "Set colour" window: opened from the colour fields by click and by Tab, driven by real
 // slider moves, and the focus rules that keep one click to one window.
+#include <QAccessible>
 #include <QApplication>
 #include <QPalette>
 #include <QSlider>
@@ -241,6 +242,63 @@ TEST_F(ColourWindowTest, EscapeLeavesTheFieldAsItWas) {
   EXPECT_EQ(ShownPicture(BackgroundPreview), picture);
   EXPECT_EQ(ControlText(HeadingColourField), "0a0bfc");
   EXPECT_EQ(BackColour(HeadingColourField), 0x0a0bfc);
+}
+
+// To assistive technology a colour field is a button named by what it colours, showing its
+// colour; its Press action opens the colour window as a click does, and the window says which
+// colour it sets.
+TEST_F(ColourWindowTest, ColourFieldsAreButtonsThatOpenAWindowNamingTheirColour) {
+  struct Case {
+    int field;
+    const char* text;
+    int back;  // -1: none set
+    const char* name;
+    const char* description;
+    const char* letter;
+    const char* window;
+    const char* now;
+  } cases[] = {
+      {HeadingColourField, "0A0BFC", 0x0A0BFC, "Heading colour", "red 252, green 11, blue 10", "H",
+       "Set heading colour", "now red 252, green 11, blue 10."},
+      {CaptionColourField, "000000", 0, "Caption colour", "red 0, green 0, blue 0", "C",
+       "Set caption colour", "now red 0, green 0, blue 0."},
+      {BackgroundColourField, "-", -1, "Background colour", "red 0, green 0, blue 0", "B",
+       "Set background colour", "now a background picture."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetControlText(c.field, c.text);
+    if (c.back >= 0) SetBackColour(c.field, c.back);
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(ControlWidget(c.field));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), QAccessible::Button);
+    EXPECT_FALSE(field->state().editable);
+    EXPECT_EQ(field->text(QAccessible::Name), c.name);
+    EXPECT_EQ(field->text(QAccessible::Value), c.text);
+    EXPECT_EQ(field->text(QAccessible::Description), c.description);
+    ASSERT_NE(field->actionInterface(), nullptr);
+    EXPECT_EQ(field->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::pressAction()});
+    field->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(Pump());
+    ASSERT_EQ(VisibleWindowsTitled("Set colour"), 1);
+    EXPECT_EQ(Workspace.pendingAction, c.letter);
+    QAccessibleInterface* window =
+        QAccessible::queryAccessibleInterface(WindowWidget(SecondaryWindow));
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name), c.window);
+    EXPECT_TRUE(window->text(QAccessible::Description).contains(c.now))
+        << window->text(QAccessible::Description).toStdString();
+    PressOk();
+  }
+  // Pressed while the colour window holds the input, a field does nothing.
+  OpenFrom(TextColourField);
+  QAccessible::queryAccessibleInterface(ControlWidget(HeadingColourField))
+      ->actionInterface()
+      ->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(Workspace.pendingAction, "T");
+  PressOk();
 }
 
 TEST_F(ColourWindowTest, TabIntoAColourFieldOpensItsWindowOnce) {

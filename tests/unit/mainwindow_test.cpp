@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, EveryControlStartsAsTheWindowTableSays) {
     SCOPED_TRACE(c.number);
     QWidget* w = ControlWidget(c.number);
     ASSERT_NE(w, nullptr);
-    EXPECT_STREQ(w->metaObject()->className(), c.qtClass);
+    EXPECT_TRUE(w->inherits(c.qtClass)) << w->metaObject()->className();
     if (c.text) {
       EXPECT_EQ(ControlText(c.number), c.text);
     }
@@ -308,10 +308,11 @@ TEST_F(MainWindowTest, OkOfASecondaryWindowEnablesTheMainWindowAndClosesIt) {
 struct SecondaryCase {
   const char* title;
   int opener;
+  int inside;  // a control of the window that is no button
 };
-const SecondaryCase SecondaryWindows[] = {{"Set order", SetOrderButton},
-                                          {"Set colour", TextColourField},
-                                          {"Font type", HeadingFontButton}};
+const SecondaryCase SecondaryWindows[] = {{"Set order", SetOrderButton, OrderList},
+                                          {"Set colour", TextColourField, GreenBar},
+                                          {"Font type", HeadingFontButton, SerifOption}};
 
 class SecondaryWindowTest : public WindowTest {
  protected:
@@ -344,6 +345,29 @@ TEST_F(SecondaryWindowTest, EscapeDoesNothingWhereOkIsTheOnlyWayBack) {
     ASSERT_TRUE(Pump());
     EXPECT_TRUE(WindowIsEnabled(MainWindow));
   }
+}
+
+// Enter and the keypad's Enter press OK from a control that is no button, as in any dialog,
+// and from OK itself; OK applies what the window is for.
+TEST_F(SecondaryWindowTest, EnterPressesOk) {
+  for (const SecondaryCase& c : SecondaryWindows)
+    for (int start : {c.inside, int(OkButton)})
+      for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(std::string(c.title) + (start == OkButton ? ", on OK" : ", inside") +
+                     (key == Qt::Key_Enter ? ", keypad" : ""));
+        ASSERT_TRUE(RestartTool());
+        Open(c);
+        QWidget* control = ControlWidget(start);
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(Pump());
+        QTest::keyClick(control, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ASSERT_TRUE(Pump());
+        EXPECT_FALSE(WindowIsOpen(SecondaryWindow));
+        EXPECT_TRUE(WindowIsEnabled(MainWindow));
+        if (c.opener == HeadingFontButton) {
+          EXPECT_EQ(ControlText(HeadingFontButton), "Arial,sans-serif/12/");
+        }
+      }
 }
 
 // A close request from a secondary window ends the tool at once, as one from the main window.

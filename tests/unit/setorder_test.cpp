@@ -1,4 +1,6 @@
 // The "Set order" window, through real clicks on its controls.
+#include <QTest>
+
 #include "app/startup.h"
 #include "system/text.h"
 #include "tests/support/fixtures.h"
@@ -122,6 +124,31 @@ TEST_F(SetOrderTest, MovingTheThirdOfFiveToTheFront) {
   EXPECT_EQ(AlbumNames(), (Names{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
   Press(OkButton);
   EXPECT_EQ(AlbumNames(), (Names{"c.jpg", "a.jpg", "b.jpg", "d.jpg", "e.jpg"}));
+}
+
+// Enter presses the button that has the focus, CUT and PASTE too; elsewhere it presses OK,
+// and nothing while OK is off because a cut entry waits.
+TEST_F(SetOrderTest, EnterPressesTheFocusedButtonElseOk) {
+  OpenAlbum({"a.jpg", "b.jpg", "c.jpg"});
+  OpenWindowByClick();
+  auto enterOn = [](int control) {
+    ControlWidget(control)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ControlWidget(control), Qt::Key_Return);
+    return Pump();
+  };
+  Pick(2);
+  ASSERT_TRUE(enterOn(CutButton));
+  EXPECT_EQ(OrderNames(), (Names{"a.jpg", "b.jpg"}));
+  EXPECT_BUTTONS(false, true, false, "U");
+  ASSERT_TRUE(enterOn(OrderList));
+  EXPECT_TRUE(WindowIsOpen(SecondaryWindow));
+  Pick(0);
+  ASSERT_TRUE(enterOn(PasteButton));
+  EXPECT_EQ(OrderNames(), (Names{"c.jpg", "a.jpg", "b.jpg"}));
+  EXPECT_BUTTONS(false, false, true, "O");
+  ASSERT_TRUE(enterOn(OrderList));
+  EXPECT_FALSE(WindowIsOpen(SecondaryWindow));
+  EXPECT_EQ(AlbumNames(), (Names{"c.jpg", "a.jpg", "b.jpg"}));
 }
 
 TEST_F(SetOrderTest, PasteWithoutAClickPutsTheEntryBackWhereItWas) {
