@@ -106,6 +106,11 @@ void PassFocusOn(int control) {
                 backwards ? Qt::ShiftModifier : Qt::NoModifier);
   QApplication::sendEvent(w, &key);
   Kit().takingFocus = false;
+  QWidget* next = w->window()->focusWidget();
+  if (!next) return;
   // Walking on from there keeps the direction.
-  if (QWidget* next = w->window()->focusWidget()) next->setProperty("reachedBackwards", backwards);
+  next->setProperty("reachedBackwards", backwards);
+  // A field that Tab comes to has its text selected, also where its window is activated only
+  // afterwards (which selects nothing).
+  if (auto* line = qobject_cast<QLineEdit*>(next); line && !line->isReadOnly()) line->selectAll();
 }

@@ -2,6 +2,7 @@
 // thousand entries quickly, the items that keep their bytes, and the item operations.
 #include "toolkit/lists.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QListWidget>
 #include <QStyledItemDelegate>
@@ -17,12 +18,19 @@ namespace {
 
 // A single-selection list the user cannot empty: a click, Space or a drag changes the
 // selection only to an item, never off the selected one (Qt deselects on Ctrl) nor to none (a
-// click or drag into the space below the items).
+// click or drag into the space below the items). With the focus it draws a focus frame.
 class SingleSelectionList : public QListWidget {
  public:
   using QListWidget::QListWidget;
 
  protected:
+  bool event(QEvent* e) override {
+    bool handled = QListWidget::event(e);
+    if (e->type() == QEvent::Paint) PaintFocusFrame(this);
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) update();
+    return handled;
+  }
+
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                        const QEvent* event) const override {
     QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
@@ -144,6 +152,23 @@ void MakeListView(int window, int control, Box box) {
   QObject::connect(l, &QListWidget::itemSelectionChanged, report);
   QObject::connect(l, &QListWidget::clicked, [control] { Post(control); });
   QObject::connect(l, &QListWidget::doubleClicked, [control] { Post(control); });
+}
+
+void FocusItem(int control, int row) {
+  auto* l = As<QListWidget>(control);
+  if (!l) return;
+  QSignalBlocker quiet(l);
+  SelectRow(l, row);
+  Kit().takingFocus = true;
+  l->setFocus(Qt::OtherFocusReason);
+  Kit().takingFocus = false;
+  if (row < 0 || row >= l->count()) return;
+  l->scrollTo(l->model()->index(row, 0));
+  // Qt tells assistive technology of a row that becomes current in a list with the focus, not
+  // of the row a list comes to the focus on.
+  QAccessibleEvent focus(l, QAccessible::Focus);
+  focus.setChild(row);
+  QAccessible::updateAccessibility(&focus);
 }
 
 void AddItem(int control, int index, const std::string& text) {

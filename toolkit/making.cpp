@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -51,6 +52,15 @@ bool FocusWatcher::eventFilter(QObject* o, QEvent* e) {
     }
   }
   return false;
+}
+
+void PaintFocusFrame(QWidget* widget) {
+  if (!widget->hasFocus()) return;
+  QPainter painter(widget);
+  QPen pen(widget->palette().color(QPalette::Active, QPalette::Highlight), 2);
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter.setPen(pen);
+  painter.drawRect(QRectF(widget->rect()).adjusted(1, 1, -1, -1));
 }
 
 namespace {

@@ -6,6 +6,8 @@
 //                                set up by `prepare` before it is shown; null when the window
 //                                is not open
 //   LineField                    the widget of a single-line field
+//   PaintFocusFrame(widget)      a frame in the highlight colour along the widget's edge, where
+//                                it has the focus: the lists and editors, whose style draws none
 //   FocusWatcher                 the filter on every field: an editable field reports gaining
 //                                and losing the focus, a read-only one the requests to run its
 //                                command (a click, Space, the focus brought by Tab or Shift+Tab)
@@ -60,6 +62,8 @@ class LineField : public QLineEdit {
  public:
   using QLineEdit::QLineEdit;
 };
+
+void PaintFocusFrame(QWidget* widget);
 
 class FocusWatcher : public QObject {
  protected:

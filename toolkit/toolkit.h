@@ -26,6 +26,8 @@
 //   ControlState/SetControlState, ControlText/SetControlText, BackColour/SetBackColour
 //   AddItem, SetItem, RemoveItem, ClearItems, CountItems, ItemText (list views: each item
 //                                shows its text and gives back the bytes it was given)
+//   FocusItem(list, row)         the list takes the focus on that row, selected; assistive
+//                                technology hears of the row. Posts nothing
 //   ShowPicture, ShownPicture (picture views; a picture made at a pixel ratio above 1 is
 //                                drawn at that many device pixels to a pixel of its box)
 //   ControlPixelRatio(control)   device pixels to one pixel of the control's box: 2 on a
@@ -148,6 +150,8 @@ void RemoveItem(int control, int index);
 void ClearItems(int control);
 int CountItems(int control);
 std::string ItemText(int control, int index);  // "" out of range
+// A row out of range: the list takes the focus on no row.
+void FocusItem(int control, int row);
 
 void ShowPicture(int control, const PictureRef& picture,  // null: shows nothing
                  double pixelRatio = 1);

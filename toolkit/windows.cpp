@@ -134,6 +134,9 @@ bool OpenWindow(int window, Box box, const std::string& title, WindowStyle style
   Kit().windows[window] = w;
   Kit().optionGroup[window] = nullptr;
   w->show();
+  // Styles draw the focus only once the keyboard has moved it; here it shows from the start,
+  // on the control that has it as the window opens.
+  w->setAttribute(Qt::WA_KeyboardFocusChange);
   w->raise();
   w->activateWindow();
   return true;

@@ -83,6 +83,9 @@ void CutEntry() {
   RemoveItem(OrderList, Order.clickedIndex);
   SetButtons(false, false, true);
   Workspace.pendingAction = "U";
+  // CUT is off now: the focus goes to the list, on the entry that took the cut one's place,
+  // where PASTE puts it back unless another is clicked.
+  FocusItem(OrderList, Order.clickedIndex);
 }
 
 void PasteEntry() {
@@ -95,6 +98,8 @@ void PasteEntry() {
   ShowPicture(SelectedPreview, nullptr);
   SetButtons(true, false, false);
   Workspace.pendingAction = "O";
+  // PASTE is off now: the focus goes to the list, on the entry pasted.
+  FocusItem(OrderList, int(at));
 }
 
 void ApplyOrder() { SetAlbumEntries(Order.entries); }

@@ -2,6 +2,7 @@
 // slider moves, and the focus rules that keep one click to one window.
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPalette>
 #include <QSlider>
 #include <QTest>
@@ -299,6 +300,56 @@ TEST_F(ColourWindowTest, ColourFieldsAreButtonsThatOpenAWindowNamingTheirColour)
   ASSERT_TRUE(Pump());
   EXPECT_EQ(Workspace.pendingAction, "T");
   PressOk();
+}
+
+// The colour window opens with its focus shown, before any Tab.
+TEST_F(ColourWindowTest, TheNewWindowShowsWhereTheFocusIs) {
+  OpenFrom(HeadingColourField);
+  QWidget* first = QApplication::focusWidget();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->window(), WindowWidget(SecondaryWindow));
+  QImage focused = first->grab().toImage();
+  ControlWidget(first == ControlWidget(OkButton) ? RedBar : OkButton)->setFocus();
+  ASSERT_TRUE(Pump());
+  EXPECT_NE(focused, first->grab().toImage());
+  PressOk();
+}
+
+// Leaving the colour window, the focus comes to the next field the way Tab comes to a field:
+// with its text selected, so that typing replaces it.
+TEST_F(ColourWindowTest, TheFieldAfterAColourFieldHasItsTextSelected) {
+  struct Case {
+    int from;
+    Qt::Key tab;
+    Qt::Key close;
+    int next;
+    const char* typed;
+  } cases[] = {{PageNameField, Qt::Key_Tab, Qt::Key_Escape, PageTitleField, "Rain week"},
+               {PageNameField, Qt::Key_Tab, Qt::Key_Return, PageTitleField, "Rain week"},
+               {TextColourField, Qt::Key_Backtab, Qt::Key_Escape, RenamePrefixField, "img"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.next);
+    ASSERT_TRUE(RestartTool());
+    std::string before = ControlText(c.next);
+    QWidget* from = ControlWidget(c.from);
+    from->setFocus();
+    ASSERT_TRUE(Pump());
+    QTest::keyClick(from, c.tab, c.tab == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    ASSERT_TRUE(Pump());
+    ASSERT_TRUE(WindowIsOpen(SecondaryWindow));
+    QTest::keyClick(ControlWidget(RedBar), c.close);
+    for (int i = 0; i < 5; i++) ASSERT_TRUE(Pump());
+    ASSERT_FALSE(WindowIsOpen(SecondaryWindow));
+    QWidget* main = WindowWidget(MainWindow);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, 1000));
+    ASSERT_TRUE(Pump());
+    auto* next = qobject_cast<QLineEdit*>(ControlWidget(c.next));
+    ASSERT_EQ(QApplication::focusWidget(), next);
+    EXPECT_EQ(FromQt(next->selectedText()), before);
+    QTest::keyClicks(next, c.typed);
+    EXPECT_EQ(ControlText(c.next), c.typed);
+  }
 }
 
 TEST_F(ColourWindowTest, TabIntoAColourFieldOpensItsWindowOnce) {

@@ -249,6 +249,38 @@ TEST_F(MainWindowTest, TheKeyboardAloneReachesEveryControlAndSavesAPage) {
   EXPECT_NE(page.find("<H1>June by the sea</H1>"), std::string::npos) << page;
 }
 
+// The control with the focus looks other than without it, however the focus came there, also
+// before the keyboard has moved it: the control focused at start-up, buttons, check boxes,
+// fields, and the lists and editors, whose style draws no focus of its own.
+TEST_F(MainWindowTest, TheFocusIsAlwaysVisible) {
+  QWidget* atStart = QApplication::focusWidget();
+  ASSERT_NE(atStart, nullptr);
+  auto look = [](QWidget* w) {
+    EXPECT_TRUE(Pump());
+    return w->grab().toImage();
+  };
+  QImage focusedAtStart = look(atStart);
+  ControlWidget(VerticalOption)->setFocus(Qt::MouseFocusReason);
+  EXPECT_NE(focusedAtStart, look(atStart)) << atStart->metaObject()->className();
+  for (int c : {SaveButton, ThumbnailsCheck, PageTitleField, PictureList, BackgroundList,
+                PageTextEditor, CaptionEditor}) {
+    SCOPED_TRACE(c);
+    QWidget* w = ControlWidget(c);
+    w->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(w->hasFocus());
+    QImage focused = look(w);
+    ControlWidget(VerticalOption)->setFocus(Qt::MouseFocusReason);
+    EXPECT_NE(focused, look(w));
+  }
+  // Also after a real click.
+  QWidget* clicked = ControlWidget(RenameCheck);
+  Click(RenameCheck);
+  ASSERT_TRUE(clicked->hasFocus());
+  QImage focused = look(clicked);
+  ControlWidget(VerticalOption)->setFocus(Qt::MouseFocusReason);
+  EXPECT_NE(focused, look(clicked));
+}
+
 TEST_F(MainWindowTest, TheTwoOptionGroupsAreIndependent) {
   Click(VerticalOption);
   EXPECT_TRUE(Pump());

@@ -1,4 +1,6 @@
 // The "Set order" window, through real clicks on its controls.
+#include <QApplication>
+#include <QListWidget>
 #include <QTest>
 
 #include "app/startup.h"
@@ -149,6 +151,33 @@ TEST_F(SetOrderTest, EnterPressesTheFocusedButtonElseOk) {
   ASSERT_TRUE(enterOn(OrderList));
   EXPECT_FALSE(WindowIsOpen(SecondaryWindow));
   EXPECT_EQ(AlbumNames(), (Names{"c.jpg", "a.jpg", "b.jpg"}));
+}
+
+// CUT and PASTE turn themselves off: the focus goes to the list, after CUT on the row where
+// the entry stood, after PASTE on the entry pasted. (What a screen reader hears of it the
+// accessibility test checks through AT-SPI.)
+TEST_F(SetOrderTest, AfterCutAndPasteTheFocusIsOnTheListWhereTheEntryMoved) {
+  OpenAlbum({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  OpenWindowByClick();
+  auto* list = qobject_cast<QListWidget*>(ControlWidget(OrderList));
+  Pick(1);
+  Press(CutButton);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  EXPECT_EQ(ControlState(OrderList), 1);
+  Pick(2);
+  Press(PasteButton);
+  EXPECT_EQ(OrderNames(), (Names{"a.jpg", "c.jpg", "b.jpg", "d.jpg"}));
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  EXPECT_EQ(list->currentRow(), 2);
+  EXPECT_EQ(ControlState(OrderList), 2);
+  // Keys go on from there, the buttons as the state table has them.
+  PressKey(OrderList, Qt::Key_Down);
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(ControlState(OrderList), 3);
+  EXPECT_NE(ShownPicture(SelectedPreview), nullptr);
+  EXPECT_BUTTONS(true, false, true, "O");
+  Press(OkButton);
+  EXPECT_EQ(AlbumNames(), (Names{"a.jpg", "c.jpg", "b.jpg", "d.jpg"}));
 }
 
 TEST_F(SetOrderTest, PasteWithoutAClickPutsTheEntryBackWhereItWas) {
