@@ -198,6 +198,12 @@ def listen(seconds):
         time.sleep(0.02)
 
 
+def click_item(node, index):
+    box = node[index].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.check_call(["xdotool", "mousemove", str(box.x + box.width // 2),
+                           str(box.y + box.height // 2), "click", "1"])
+
+
 def tab_round():
     # Tab from the control that has the focus at start-up until the focus comes back to it; a
     # colour window that Tab opens is left with Escape, which passes the focus on.
@@ -292,6 +298,34 @@ try:
         time.sleep(0.5)
         subprocess.check_call(["xdotool", "key", "Escape"])
         wait_for(lambda: None if colour_window() else True, "Escape left the colour window open")
+
+    # Set order: after CUT and after PASTE a screen reader hears the focus come to the list's
+    # row where the entry went.
+    press = lambda node: node.queryAction().doAction(0)
+    press(by_name[("push button", "Set order")])
+    order = wait_for(lambda: tool_window("Set order"), "no set-order window in the AT-SPI tree")
+    time.sleep(0.5)
+    buttons = {c.name: c for c in controls(order) if c.getRoleName() == "push button"}
+    order_list = next(c for c in controls(order) if c.getRoleName() == "list")
+    names = [item.name for item in order_list]
+    for kind in ("object:state-changed:focused", "object:active-descendant-changed"):
+        pyatspi.Registry.registerEventListener(hear, kind)
+    click_item(order_list, 1)
+    listen(1)
+    del heard[:]
+    press(buttons["CUT"])
+    listen(1)
+    check("state-changed: [list item] %r" % names[2] in heard,
+          "after CUT the screen reader heard %r, not the focus on %r" % (heard, names[2]))
+    click_item(order_list, 0)
+    listen(1)
+    del heard[:]
+    press(buttons["PASTE"])
+    listen(1)
+    check("state-changed: [list item] %r" % names[1] in heard,
+          "after PASTE the screen reader heard %r, not the focus on %r" % (heard, names[1]))
+    press(buttons["OK"])
+    wait_for(lambda: None if tool_window("Set order") else True, "OK left Set order open")
 
     # Abandon, pressed through its action as assistive technology does it, ends the tool.
     abandon = by_name[("push button", "Abandon")]
