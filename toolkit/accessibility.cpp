@@ -60,6 +60,14 @@ QAccessibleInterface* AccessibleOf(const QString&, QObject* object) {
   return nullptr;
 }
 
+// A picture view's name says which file it shows: two views of one name stay apart.
+void ShowAccessibleName(ControlRecord* r) {
+  QString name = r->name;
+  if (!r->pictureFile.isEmpty())
+    name = name.isEmpty() ? r->pictureFile : name + QStringLiteral(": ") + r->pictureFile;
+  r->widget->setAccessibleName(name);
+}
+
 // A screen reader speaks the description after the name. A control with a back colour keeps
 // the colour as its description.
 void DescribeShownValue(ControlRecord* r) {
@@ -76,8 +84,16 @@ using namespace toolkit;
 void NameControl(int control, const std::string& name) {
   ControlRecord* r = Find(control);
   if (!r) return;
-  r->widget->setAccessibleName(ToQt(name));
+  r->name = ToQt(name);
+  ShowAccessibleName(r);
   DescribeShownValue(r);
+}
+
+void NamePictureFile(int view, const std::string& fileName) {
+  ControlRecord* r = Find(view);
+  if (!r || r->kind != PictureView) return;
+  r->pictureFile = ToQt(fileName);
+  ShowAccessibleName(r);
 }
 
 void NameWindow(int window, const std::string& name, const std::string& description) {

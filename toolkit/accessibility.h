@@ -6,10 +6,12 @@
 //                                views pictures also while they show none, read-only fields
 //                                buttons with a Press action that runs their command and their
 //                                text as value; null for the rest
+//   ShowAccessibleName(record)   the name NameControl gave, with a picture view's file name
 //   DescribeShownValue(record)   a button or label named apart from its caption shows a value
 //                                in it (a font, a folder): the caption becomes its description
 //
-// NameControl, NameWindow, TieLabel and PassFocusOn (toolkit/toolkit.h) live in accessibility.cpp.
+// NameControl, NamePictureFile, NameWindow, TieLabel and PassFocusOn (toolkit/toolkit.h) live in
+// accessibility.cpp.
 #pragma once
 #include <QAccessibleInterface>
 #include <QString>
@@ -21,6 +23,7 @@ namespace toolkit {
 struct ControlRecord;
 
 QAccessibleInterface* AccessibleOf(const QString& key, QObject* object);
+void ShowAccessibleName(ControlRecord* r);
 void DescribeShownValue(ControlRecord* r);
 
 }  // namespace toolkit

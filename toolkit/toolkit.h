@@ -19,6 +19,8 @@
 //                                has the focus there
 //   LoadFont, SetControlFont, EnableControl, ControlIsEnabled, ControlExists, ControlBox
 //   NameControl(control, name)   the name a screen reader speaks for the control
+//   NamePictureFile(view, fileName)  a picture view's name says the file of the picture it
+//                                shows, until it is given another picture
 //   NameWindow(window, name, description)  what a screen reader speaks for the window, in
 //                                place of its title
 //   TieLabel(label, control)     the label beside a control names it to assistive technology
@@ -127,6 +129,7 @@ Box ControlBox(int control);  // where the control stands in its window; all 0 w
 // A control that shows a value (a font button, a folder label) keeps its caption as its
 // accessible description; a control with a back colour describes it in red, green and blue.
 void NameControl(int control, const std::string& name);
+void NamePictureFile(int view, const std::string& fileName);
 void NameWindow(int window, const std::string& name, const std::string& description);
 void TieLabel(int label, int control);
 // The neighbour is the control before it when Shift+Tab brought the focus to it last, else the

@@ -40,7 +40,7 @@ MAIN_WINDOW = [
     ("text", "Page text", ""),
     ("text", "Caption", ""),
     ("image", "Background picture", ""),
-    ("image", "Selected picture", ""),
+    ("image", "Selected picture: *", ""),
     ("list", "Pictures", ""),
     ("list", "Background pictures", ""),
     ("radio button", "No adjust", ""),
@@ -61,7 +61,7 @@ MAIN_WINDOW = [
     ("label", "Web page", ""),
     ("label", "Frame title", ""),
     ("label", "Page heading", ""),
-    ("label", "Folder", "<album>"),
+    ("label", "Album folder", "<album>"),
 ]
 # Text a field holds, as the screen reader reads it out.
 FIELD_TEXTS = {
@@ -151,6 +151,9 @@ def compare(window, expected, album):
     rows = [row(c) for c in controls(window)]
     expected = [(r, n, d.replace("<album>", album)) for r, n, d in expected]
     for got, want in zip(rows, expected):
+        # A name ending in "*" is the start of the name: what follows changes.
+        if want[1].endswith("*") and got[1].startswith(want[1][:-1]):
+            want = (want[0], got[1], want[2])
         check(got == want, "%s: %r where %r was expected" % (window.name, got, want))
     check(len(rows) == len(expected),
           "%s: %d controls, %d expected" % (window.name, len(rows), len(expected)))

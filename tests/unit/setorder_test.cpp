@@ -180,6 +180,21 @@ TEST_F(SetOrderTest, AfterCutAndPasteTheFocusIsOnTheListWhereTheEntryMoved) {
   EXPECT_EQ(AlbumNames(), (Names{"a.jpg", "c.jpg", "b.jpg", "d.jpg"}));
 }
 
+// A screen reader tells the two previews apart by the file each shows.
+TEST_F(SetOrderTest, ThePreviewsNameTheFileTheyShow) {
+  OpenAlbum({"a.jpg", "b.jpg", "c.jpg"});
+  OpenWindowByClick();
+  auto name = [](int view) { return FromQt(ControlWidget(view)->accessibleName()); };
+  EXPECT_EQ(name(SelectedPreview), "Selected picture");
+  Pick(2);
+  EXPECT_EQ(name(SelectedPreview), "Selected picture: c.jpg");
+  Press(CutButton);
+  EXPECT_EQ(name(CutPreview), "Cut picture: c.jpg");
+  EXPECT_EQ(name(SelectedPreview), "Selected picture");
+  Press(PasteButton);
+  EXPECT_EQ(name(CutPreview), "Cut picture");
+}
+
 TEST_F(SetOrderTest, PasteWithoutAClickPutsTheEntryBackWhereItWas) {
   struct Case {
     int cut;
