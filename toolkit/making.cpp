@@ -54,6 +54,15 @@ bool FocusWatcher::eventFilter(QObject* o, QEvent* e) {
   return false;
 }
 
+QWidget* HolderOf(ToolWindow* window, Kind kind, Box box) {
+  if (kind == Frame) return window->content;
+  QRect made(box.x, box.y, box.w, box.h);
+  for (auto* frame :
+       window->content->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+    if (frame->geometry().contains(made)) return frame;
+  return window->content;
+}
+
 void PaintFocusFrame(QWidget* widget) {
   if (!widget->hasFocus()) return;
   QPainter painter(widget);
@@ -167,8 +176,10 @@ Box ControlBox(int control) {
   // A picture view grows by its frame around the picture it shows; its box stays the one
   // pictures are made for.
   if (r->kind == PictureView) return r->made;
-  QRect g = r->widget->geometry();
-  return {g.x(), g.y(), g.width(), g.height()};
+  // Relative to the window, also for a control that stands in a frame.
+  QWidget* w = r->widget;
+  QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+  return {at.x(), at.y(), w->width(), w->height()};
 }
 
 void EnableControl(int control, bool enable) {

@@ -5,6 +5,9 @@
 //                                the interface font, replacing any control of that number,
 //                                set up by `prepare` before it is shown; null when the window
 //                                is not open
+//   HolderOf(window, kind, box)  the widget a control made in that box belongs to: the frame
+//                                whose box holds it, so that assistive technology speaks the
+//                                frame's caption with it, else the window's content
 //   LineField                    the widget of a single-line field
 //   PaintFocusFrame(widget)      a frame in the highlight colour along the widget's edge, where
 //                                it has the focus: the lists and editors, whose style draws none
@@ -24,6 +27,8 @@
 
 namespace toolkit {
 
+QWidget* HolderOf(ToolWindow* window, Kind kind, Box box);
+
 // `prepare` sets the widget up before it is first shown: what assistive technology learns of a
 // control as it is shown, it keeps.
 template <class W, class Prepare>
@@ -35,8 +40,10 @@ W* Place(int window, int control, Box box, Kind kind, Prepare prepare) {
   prepare(widget);
   widget->setProperty("control", control);
   widget->setProperty("pictureView", kind == PictureView);
-  widget->setParent(w->content);
-  widget->setGeometry(box.x, box.y, box.w, box.h);
+  QWidget* holder = HolderOf(w, kind, box);
+  widget->setParent(holder);
+  QPoint at = holder->mapFrom(w->content, QPoint(box.x, box.y));
+  widget->setGeometry(at.x(), at.y(), box.w, box.h);
   widget->setFont(Kit().interfaceFont);
   widget->show();
   ControlRecord r;

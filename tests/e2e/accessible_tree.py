@@ -18,45 +18,52 @@ from gi.repository import GLib
 QUOREL, FILE, TREE = sys.argv[1:4]
 ROUND = sys.argv[4] if len(sys.argv) > 4 else None
 
-# Main window: role, name, description, the controls in the order the tree gives them.
+# Main window: role, name, description, the controls in the order the tree gives them; a frame
+# holds the controls that stand in it, so that a screen reader speaks its caption with them.
 MAIN_WINDOW = [
-    ("panel", "Captions", ""),
-    ("panel", "Process", ""),
-    ("panel", "Background", ""),
-    ("panel", "Format", ""),
-    ("panel", "Text", ""),
-    ("panel", "Heading", ""),
+    ("panel", "Captions", "", [
+        ("push button", "Caption font", "Arial,sans-serif/10/"),
+        ("push button", "Caption colour", "red 0, green 0, blue 0"),
+    ]),
+    ("panel", "Process", "", [
+        ("push button", "Process", ""),
+        ("check box", "Create thumbnails", ""),
+        ("check box", "Rename", ""),
+        ("radio button", "No adjust", ""),
+        ("radio button", "Reduce to 640 x 480", ""),
+        ("radio button", "Reduce to 800 x 600", ""),
+        ("radio button", "Reduce to 1024 x 768", ""),
+        ("text", "Rename prefix", ""),
+    ]),
+    ("panel", "Background", "", [
+        ("image", "Background picture", ""),
+        ("list", "Background pictures", ""),
+        ("push button", "Background colour", "red 0, green 0, blue 0"),
+    ]),
+    ("panel", "Format", "", [
+        ("radio button", "Horizontal", ""),
+        ("radio button", "Vertical", ""),
+    ]),
+    ("panel", "Text", "", [
+        ("push button", "Text font", "Arial,sans-serif/14/"),
+        ("push button", "Text colour", "red 0, green 0, blue 0"),
+    ]),
+    ("panel", "Heading", "", [
+        ("push button", "Heading font", "Arial,sans-serif/30/Bold  Italic"),
+        ("push button", "Heading colour", "red 0, green 0, blue 0"),
+    ]),
     ("push button", "Save", ""),
     ("push button", "Abandon", ""),
     ("push button", "Set order", ""),
-    ("push button", "Process", ""),
-    ("push button", "Heading font", "Arial,sans-serif/30/Bold  Italic"),
-    ("push button", "Text font", "Arial,sans-serif/14/"),
-    ("push button", "Caption font", "Arial,sans-serif/10/"),
-    ("check box", "Create thumbnails", ""),
-    ("check box", "Rename", ""),
     ("check box", "Allow Marvane label", ""),
     ("check box", "Numbered captions", ""),
     ("text", "Page text", ""),
     ("text", "Caption", ""),
-    ("image", "Background picture", ""),
     ("image", "Selected picture: *", ""),
     ("list", "Pictures", ""),
-    ("list", "Background pictures", ""),
-    ("radio button", "No adjust", ""),
-    ("radio button", "Reduce to 640 x 480", ""),
-    ("radio button", "Reduce to 800 x 600", ""),
-    ("radio button", "Reduce to 1024 x 768", ""),
-    ("radio button", "Horizontal", ""),
-    ("radio button", "Vertical", ""),
     ("text", "Web page", ""),
-    ("push button", "Background colour", "red 0, green 0, blue 0"),
     ("text", "Frame title", ""),
     ("text", "Page heading", ""),
-    ("text", "Rename prefix", ""),
-    ("push button", "Heading colour", "red 0, green 0, blue 0"),
-    ("push button", "Text colour", "red 0, green 0, blue 0"),
-    ("push button", "Caption colour", "red 0, green 0, blue 0"),
     ("label", "Folder", ""),
     ("label", "Web page", ""),
     ("label", "Frame title", ""),
@@ -147,16 +154,27 @@ def tree_lines(node, depth=0):
     return lines
 
 
-def compare(window, expected, album):
-    rows = [row(c) for c in controls(window)]
-    expected = [(r, n, d.replace("<album>", album)) for r, n, d in expected]
-    for got, want in zip(rows, expected):
+def compare(window, expected, album, nodes=None):
+    nodes = controls(window) if nodes is None else nodes
+    rows = [row(c) for c in nodes]
+    for node, got, want in zip(nodes, rows, expected):
+        inner = want[3] if len(want) > 3 else []
+        want = (want[0], want[1], want[2].replace("<album>", album))
         # A name ending in "*" is the start of the name: what follows changes.
         if want[1].endswith("*") and got[1].startswith(want[1][:-1]):
             want = (want[0], got[1], want[2])
         check(got == want, "%s: %r where %r was expected" % (window.name, got, want))
+        if got[0] == "panel" or inner:
+            compare(window, inner, album, [c for c in node if c is not None])
     check(len(rows) == len(expected),
           "%s: %d controls, %d expected" % (window.name, len(rows), len(expected)))
+
+
+def every_control(nodes):
+    for node in nodes:
+        yield node
+        if node.getRoleName() == "panel":
+            yield from every_control([c for c in node if c is not None])
 
 
 def text_of(node):
@@ -254,7 +272,7 @@ try:
     check(main.getRoleName() == "frame", "the main window is a %s" % main.getRoleName())
     compare(main, MAIN_WINDOW, album)
     by_name = {}
-    for c in controls(main):
+    for c in every_control(controls(main)):
         by_name.setdefault((c.getRoleName(), c.name), c)
     for name, text in FIELD_TEXTS.items():
         field = by_name.get(("text", name))

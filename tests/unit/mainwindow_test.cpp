@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, EveryControlStartsAsTheWindowTableSays) {
       EXPECT_EQ(ControlState(c.number), c.state);
     }
     if (c.number != BackgroundPreview && c.number != PicturePreview) {
-      EXPECT_EQ(w->geometry(), c.geometry);
+      EXPECT_EQ(QRect(w->mapTo(window, QPoint(0, 0)), w->size()), c.geometry);
     }
     EXPECT_TRUE(w->isEnabled());
   }
