@@ -2,7 +2,6 @@
 // thousand entries quickly, the items that keep their bytes, and the item operations.
 #include "toolkit/lists.h"
 
-#include <QAccessible>
 #include <QEvent>
 #include <QListWidget>
 #include <QStyledItemDelegate>
@@ -158,17 +157,18 @@ void FocusItem(int control, int row) {
   auto* l = As<QListWidget>(control);
   if (!l) return;
   QSignalBlocker quiet(l);
-  SelectRow(l, row);
+  // Qt tells assistive technology of the row that becomes current, and what it tells after the
+  // list has the focus is heard as the focus within the list. A row made current while the
+  // list had the focus (as a removal moves it on) has been told.
+  bool told = l->hasFocus() && l->currentRow() == row;
   Kit().takingFocus = true;
-  l->setFocus(Qt::OtherFocusReason);
+  // Given the focus by any other means than a click, a list without a current row makes its
+  // first row current, and tells so.
+  l->setFocus(Qt::MouseFocusReason);
   Kit().takingFocus = false;
-  if (row < 0 || row >= l->count()) return;
-  l->scrollTo(l->model()->index(row, 0));
-  // Qt tells assistive technology of a row that becomes current in a list with the focus, not
-  // of the row a list comes to the focus on.
-  QAccessibleEvent focus(l, QAccessible::Focus);
-  focus.setChild(row);
-  QAccessible::updateAccessibility(&focus);
+  if (!told) l->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  SelectRow(l, row);
+  if (row >= 0 && row < l->count()) l->scrollTo(l->model()->index(row, 0));
 }
 
 void AddItem(int control, int index, const std::string& text) {
@@ -192,6 +192,10 @@ void RemoveItem(int control, int index) {
   auto* l = As<QListWidget>(control);
   if (!l || index < 0 || index >= l->count()) return;
   QSignalBlocker quiet(l);
+  // Qt would make the next row current and selected, and tell assistive technology so: the
+  // selection goes with the item instead.
+  if (index == l->currentRow())
+    l->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
   delete l->takeItem(index);
 }
 

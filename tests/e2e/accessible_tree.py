@@ -317,11 +317,15 @@ try:
         colour = wait_for(colour_window, "Press on the text colour field opened no window")
         check(colour.name == "Set text colour", "Press opened %r" % colour.name)
         time.sleep(0.5)
-        subprocess.check_call(["xdotool", "key", "Escape"])
-        wait_for(lambda: None if colour_window() else True, "Escape left the colour window open")
+        # OK writes the colour into the field, which tells assistive technology of its text.
+        ok = next(c for c in controls(colour) if c.name == "OK")
+        ok.queryAction().doAction(0)
+        wait_for(lambda: None if colour_window() else True, "OK left the colour window open")
+        time.sleep(0.5)
+        check(tool.poll() is None, "the tool ended as OK wrote the colour")
 
-    # Set order: after CUT and after PASTE a screen reader hears the focus come to the list's
-    # row where the entry went.
+    # Set order: after CUT and after PASTE, each pressed with Enter, a screen reader hears the
+    # focus come to the list's row where the entry went, once.
     press = lambda node: node.queryAction().doAction(0)
     press(by_name[("push button", "Set order")])
     order = wait_for(lambda: tool_window("Set order"), "no set-order window in the AT-SPI tree")
@@ -333,18 +337,24 @@ try:
         pyatspi.Registry.registerEventListener(hear, kind)
     click_item(order_list, 1)
     listen(1)
+    buttons["CUT"].queryComponent().grabFocus()
+    listen(1.5)
     del heard[:]
-    press(buttons["CUT"])
+    subprocess.check_call(["xdotool", "key", "Return"])
     listen(1)
-    check("state-changed: [list item] %r" % names[2] in heard,
-          "after CUT the screen reader heard %r, not the focus on %r" % (heard, names[2]))
+    print("After CUT: " + "; ".join(heard))
+    check([h for h in heard if "[list item]" in h] == ["state-changed: [list item] %r" % names[2]],
+          "after CUT the screen reader heard %r, not the focus on %r once" % (heard, names[2]))
     click_item(order_list, 0)
     listen(1)
+    buttons["PASTE"].queryComponent().grabFocus()
+    listen(1.5)
     del heard[:]
-    press(buttons["PASTE"])
+    subprocess.check_call(["xdotool", "key", "Return"])
     listen(1)
-    check("state-changed: [list item] %r" % names[1] in heard,
-          "after PASTE the screen reader heard %r, not the focus on %r" % (heard, names[1]))
+    print("After PASTE: " + "; ".join(heard))
+    check([h for h in heard if "[list item]" in h] == ["state-changed: [list item] %r" % names[1]],
+          "after PASTE the screen reader heard %r, not the focus on %r once" % (heard, names[1]))
     press(buttons["OK"])
     wait_for(lambda: None if tool_window("Set order") else True, "OK left Set order open")
 
