@@ -205,6 +205,10 @@ def hear(event):
         what = "[%s] %r" % (node.getRoleName(), node.name)
         if description(node):
             what += " (%s)" % description(node)
+        # A frame around the control, which a screen reader speaks before it.
+        parent = node.parent
+        if parent is not None and parent.getRoleName() == "panel" and parent.name:
+            what += " in [panel] %r" % parent.name
     except Exception:
         what = "(gone)"
     heard.append("%s: %s" % (event.type.split(":")[1], what))
