@@ -49,7 +49,9 @@
 // button whose Press action reports as a click does. Every control carries a font of
 // the toolkit's own, so a desktop theme's fonts change no caption. A window that is clicked
 // or activated while a secondary window or a modal box holds the input hands it back to that
-// window, which comes to the front.
+// window, which comes to the front. The control with the focus shows it from the moment its
+// window opens, lists and editors included. A control made inside a frame's box belongs to
+// the frame, whose caption assistive technology speaks with it.
 #pragma once
 #include <functional>
 #include <string>
@@ -133,7 +135,8 @@ void NamePictureFile(int view, const std::string& fileName);
 void NameWindow(int window, const std::string& name, const std::string& description);
 void TieLabel(int label, int control);
 // The neighbour is the control before it when Shift+Tab brought the focus to it last, else the
-// one after it, as Tab and Shift+Tab pick them; no event is posted on the way.
+// one after it, as Tab and Shift+Tab pick them; no event is posted on the way. An editable
+// field it comes to has its text selected, as Tab leaves it.
 void PassFocusOn(int control);
 
 // State: check box 1/0, option 1/0, list view selected index (-1 none), track bar position.
@@ -149,7 +152,7 @@ void SetBackColour(int control, int colourValue);
 
 void AddItem(int control, int index, const std::string& text);  // index -1: at the end
 void SetItem(int control, int index, const std::string& text);  // in place, selection kept
-void RemoveItem(int control, int index);
+void RemoveItem(int control, int index);  // removing the selected item leaves none selected
 void ClearItems(int control);
 int CountItems(int control);
 std::string ItemText(int control, int index);  // "" out of range
