@@ -130,6 +130,17 @@ TEST_F(ToolkitTest, ListItemsInsertRemoveAndReadOutOfRange) {
   RemoveItem(PictureList, 1);
   RemoveItem(PictureList, 7);
   EXPECT_EQ(ListItems(PictureList), (std::vector<std::string>{"a", "c"}));
+  // The selected item takes the selection with it; the focus, given to the list meanwhile,
+  // keeps it on no row. Nothing is posted.
+  ControlWidget(PictureList)->setFocus();
+  SetControlState(PictureList, 1);
+  DrainEvents();
+  RemoveItem(PictureList, 1);
+  EXPECT_EQ(ControlState(PictureList), -1);
+  SetControlState(PictureList, 0);
+  RemoveItem(PictureList, 0);
+  EXPECT_EQ(ControlState(PictureList), -1);
+  EXPECT_EQ(DrainEvents(), std::vector<int>{});
 }
 
 TEST_F(ToolkitTest, SetItemReplacesTheTextInPlaceKeepingTheSelectionAndTheBytes) {
