@@ -60,9 +60,10 @@ void WaitUntilExposed(QWidget& w) {
 
 // One control of a shown window as the toolkit alone would make it again: its kind, box,
 // text, font, filled background, and a list's entries and current row.
-QJsonObject DescribeControl(QWidget* w) {
-  QJsonObject c{{"x", w->x()},
-                {"y", w->y()},
+QJsonObject DescribeControl(QWidget* w, QWidget* content) {
+  QPoint at = w->mapTo(content, QPoint(0, 0));
+  QJsonObject c{{"x", at.x()},
+                {"y", at.y()},
                 {"w", w->width()},
                 {"h", w->height()},
                 {"font", w->font().toString()}};
@@ -205,8 +206,13 @@ int DescribeQuorelWindow(const std::string& folder, const std::string& file) {
       shown ? shown->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
   if (!content) return 1;
   QJsonArray controls;
-  for (QWidget* w : content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    controls.append(DescribeControl(w));
+  // Controls inside a frame's box stand on the frame.
+  for (QWidget* w : content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    controls.append(DescribeControl(w, content));
+    if (qobject_cast<QGroupBox*>(w))
+      for (QWidget* inner : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        controls.append(DescribeControl(inner, content));
+  }
   QJsonObject window{{"w", shown->width()},
                      {"h", shown->height()},
                      {"title", shown->windowTitle()},

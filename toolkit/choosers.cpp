@@ -7,10 +7,12 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <cstdlib>
 
 #include "toolkit/internal.h"
 #include "toolkit/toolkit_qt.h"
@@ -83,6 +85,89 @@ void ShowNoFontSize(QFontDialog& dialog) {
   }
 }
 
+// Qt's chooser names its lines and lists for the eye only. Its labels name the font and style
+// lists, which stand behind read-only lines (the lines' focus proxies), and the size line,
+// which has a list of its own; the sample line stands in a titled frame. Each is named so.
+void NameFontChooserParts(QFontDialog& dialog) {
+  auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
+  QString sizeName;
+  for (QLabel* label : dialog.findChildren<QLabel*>()) {
+    QWidget* buddy = label->buddy();
+    if (!buddy) continue;
+    buddy->setAccessibleName(plain(label->text()));
+    if (qobject_cast<QLineEdit*>(buddy)) sizeName = buddy->accessibleName();
+  }
+  for (QLineEdit* line : dialog.findChildren<QLineEdit*>()) {
+    if (QWidget* list = line->focusProxy())
+      line->setAccessibleName(list->accessibleName());
+    else if (auto* frame = qobject_cast<QGroupBox*>(line->parentWidget()))
+      line->setAccessibleName(plain(frame->title()));
+  }
+  for (QListView* list : dialog.findChildren<QListView*>())
+    if (list->accessibleName().isEmpty()) list->setAccessibleName(sizeName);
+}
+
+// Qt's chooser keeps the style of the same name when another family is chosen, else takes the
+// family's first style, which may be italic or bold: a family without a "Regular" style (it
+// has "Book") would turn a regular font italic. The style nearest to the one the user chose
+// last is taken instead: upright stays upright, the weight as near as the family has it.
+class NearestStyleKeeper : public QObject {
+ public:
+  NearestStyleKeeper(QListView* families, QListView* styles, const QFont& start)
+      : QObject(families),
+        families_(families),
+        styles_(styles),
+        weight_(start.weight()),
+        italic_(start.italic()),
+        family_(Current(families)) {
+    // After Qt's own handlers, which were connected as the chooser was made.
+    connect(families->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &NearestStyleKeeper::FamilyChanged);
+    connect(styles->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &NearestStyleKeeper::StyleChanged);
+  }
+
+ private:
+  static QString Current(QListView* list) { return list->currentIndex().data().toString(); }
+
+  // Chosen by the user: the style to keep near to.
+  void StyleChanged() {
+    if (adjusting_ || Current(families_) != family_) return;
+    weight_ = QFontDatabase::weight(family_, Current(styles_));
+    italic_ = QFontDatabase::italic(family_, Current(styles_));
+  }
+
+  void FamilyChanged() {
+    family_ = Current(families_);
+    QAbstractItemModel* model = styles_->model();
+    int best = -1, bestDistance = 0;
+    for (int row = 0; row < model->rowCount(); row++) {
+      QString style = model->index(row, 0).data().toString();
+      int distance = std::abs(QFontDatabase::weight(family_, style) - weight_) +
+                     (QFontDatabase::italic(family_, style) != italic_ ? 10000 : 0);
+      if (best < 0 || distance < bestDistance) best = row, bestDistance = distance;
+    }
+    if (best < 0 || best == styles_->currentIndex().row()) return;
+    adjusting_ = true;
+    styles_->setCurrentIndex(model->index(best, 0));
+    adjusting_ = false;
+  }
+
+  QListView* families_;
+  QListView* styles_;
+  int weight_;
+  bool italic_;
+  QString family_;
+  bool adjusting_ = false;
+};
+
+void KeepNearestStyle(QFontDialog& dialog, const QFont& start) {
+  QList<QListView*> lists;  // the family list, then the style list
+  for (QLineEdit* line : dialog.findChildren<QLineEdit*>())
+    if (auto* list = qobject_cast<QListView*>(line->focusProxy())) lists << list;
+  if (lists.size() == 2) new NearestStyleKeeper(lists[0], lists[1], start);
+}
+
 }  // namespace
 
 }  // namespace toolkit
@@ -145,6 +230,8 @@ FontChoice ChooseFont(const std::string& face, int points) {
   dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   dialog.setOption(QFontDialog::DontUseNativeDialog, true);
   if (points <= 0) ShowNoFontSize(dialog);
+  NameFontChooserParts(dialog);
+  KeepNearestStyle(dialog, start);
   // No effects: the tool has no use for strikeout or underline. Their place stays, as the
   // sample shares their rows and would shrink to nothing.
   for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {

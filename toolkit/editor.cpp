@@ -33,6 +33,13 @@ void TextEditor::SetText(const QString& text) {
   moveCursor(QTextCursor::Start);
 }
 
+bool TextEditor::event(QEvent* e) {
+  bool handled = QPlainTextEdit::event(e);
+  if (e->type() == QEvent::Paint) PaintFocusFrame(this);
+  if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) update();
+  return handled;
+}
+
 void TextEditor::keyPressEvent(QKeyEvent* e) {
   if (!e->text().contains(QChar::ParagraphSeparator)) return QPlainTextEdit::keyPressEvent(e);
   InsertAsTyped(e->text());

@@ -16,7 +16,7 @@ namespace toolkit {
 // Qt's plain-text view of a document turns a no-break space into a blank and the Unicode line
 // and paragraph separators into line ends, and its cursor turns a paragraph separator into a
 // new paragraph; so the text is read from the raw paragraphs, and a paragraph separator is kept
-// as a line separator marked as standing for one.
+// as a line separator marked as standing for one. With the focus it draws a focus frame.
 class TextEditor : public QPlainTextEdit {
  public:
   static constexpr int ParagraphSeparatorMark = QTextFormat::UserProperty + 1;
@@ -25,6 +25,7 @@ class TextEditor : public QPlainTextEdit {
   void SetText(const QString& text);
 
  protected:
+  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void insertFromMimeData(const QMimeData* source) override;
 

@@ -54,6 +54,8 @@ struct ControlRecord {
   // gives back the bytes that were set, so a file name keeps naming its file.
   std::string foreignBytes;
   QString foreignShown;
+  QString name;         // what NameControl gave
+  QString pictureFile;  // of the picture a picture view shows, where it was told
 };
 
 class ToolWindow;

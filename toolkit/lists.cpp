@@ -18,12 +18,19 @@ namespace {
 
 // A single-selection list the user cannot empty: a click, Space or a drag changes the
 // selection only to an item, never off the selected one (Qt deselects on Ctrl) nor to none (a
-// click or drag into the space below the items).
+// click or drag into the space below the items). With the focus it draws a focus frame.
 class SingleSelectionList : public QListWidget {
  public:
   using QListWidget::QListWidget;
 
  protected:
+  bool event(QEvent* e) override {
+    bool handled = QListWidget::event(e);
+    if (e->type() == QEvent::Paint) PaintFocusFrame(this);
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) update();
+    return handled;
+  }
+
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                        const QEvent* event) const override {
     QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
@@ -157,6 +164,24 @@ void MakeListView(int window, int control, Box box) {
   QObject::connect(l, &QListWidget::doubleClicked, [control] { Post(control); });
 }
 
+void FocusItem(int control, int row) {
+  auto* l = As<QListWidget>(control);
+  if (!l) return;
+  QSignalBlocker quiet(l);
+  // Qt tells assistive technology of the row that becomes current, and what it tells after the
+  // list has the focus is heard as the focus within the list. A row made current while the
+  // list had the focus (as a removal moves it on) has been told.
+  bool told = l->hasFocus() && l->currentRow() == row;
+  Kit().takingFocus = true;
+  // Given the focus by any other means than a click, a list without a current row makes its
+  // first row current, and tells so.
+  l->setFocus(Qt::MouseFocusReason);
+  Kit().takingFocus = false;
+  if (!told) l->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  SelectRow(l, row);
+  if (row >= 0 && row < l->count()) l->scrollTo(l->model()->index(row, 0));
+}
+
 void AddItem(int control, int index, const std::string& text) {
   auto* l = As<QListWidget>(control);
   if (!l) return;
@@ -183,6 +208,10 @@ void RemoveItem(int control, int index) {
   auto* l = As<QListWidget>(control);
   if (!l || index < 0 || index >= l->count()) return;
   QSignalBlocker quiet(l);
+  // Qt would make the next row current and selected, and tell assistive technology so: the
+  // selection goes with the item instead.
+  if (index == l->currentRow())
+    l->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
   delete l->takeItem(index);
 }
 

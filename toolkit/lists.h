@@ -8,7 +8,7 @@
 //                                reports once, on release
 //
 // MakeListView and the item operations of toolkit/toolkit.h (AddItem, SetItem, RemoveItem,
-// ClearItems, CountItems, ItemText) live in lists.cpp.
+// ClearItems, CountItems, ItemText, FocusItem) live in lists.cpp.
 #pragma once
 #include <QObject>
 

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -53,6 +54,24 @@ bool FocusWatcher::eventFilter(QObject* o, QEvent* e) {
   return false;
 }
 
+QWidget* HolderOf(ToolWindow* window, Kind kind, Box box) {
+  if (kind == Frame) return window->content;
+  QRect made(box.x, box.y, box.w, box.h);
+  for (auto* frame :
+       window->content->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+    if (frame->geometry().contains(made)) return frame;
+  return window->content;
+}
+
+void PaintFocusFrame(QWidget* widget) {
+  if (!widget->hasFocus()) return;
+  QPainter painter(widget);
+  QPen pen(widget->palette().color(QPalette::Active, QPalette::Highlight), 2);
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter.setPen(pen);
+  painter.drawRect(QRectF(widget->rect()).adjusted(1, 1, -1, -1));
+}
+
 namespace {
 
 // Option buttons and check boxes take a click anywhere in their rectangle, not only on the
@@ -87,6 +106,10 @@ void MakeButton(int window, int control, Box box, const std::string& caption) {
   QObject::connect(b, &QPushButton::clicked, [control] { Post(control); });
 }
 
+void SetDefaultButton(int button) {
+  if (auto* b = As<QPushButton>(button)) b->setDefault(true);
+}
+
 void MakeCheckBox(int window, int control, Box box, const std::string& caption) {
   auto* c = Place<WholeButton<QCheckBox>>(window, control, box, CheckBox);
   if (!c) return;
@@ -112,10 +135,10 @@ void MakeLabel(int window, int control, Box box, const std::string& text, bool s
 }
 
 void MakeField(int window, int control, Box box, const std::string& text, bool readOnly) {
-  auto* f = Place<QLineEdit>(window, control, box, Field);
+  auto* f = Place<LineField>(window, control, box, Field,
+                             [readOnly](LineField* f) { f->setReadOnly(readOnly); });
   if (!f) return;
   f->setText(ToQt(text));
-  f->setReadOnly(readOnly);
   f->setCursorPosition(0);
   f->installEventFilter(Kit().focusWatcher);
   QObject::connect(f, &QLineEdit::textEdited, [control] { Post(control); });
@@ -153,8 +176,10 @@ Box ControlBox(int control) {
   // A picture view grows by its frame around the picture it shows; its box stays the one
   // pictures are made for.
   if (r->kind == PictureView) return r->made;
-  QRect g = r->widget->geometry();
-  return {g.x(), g.y(), g.width(), g.height()};
+  // Relative to the window, also for a control that stands in a frame.
+  QWidget* w = r->widget;
+  QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+  return {at.x(), at.y(), w->width(), w->height()};
 }
 
 void EnableControl(int control, bool enable) {

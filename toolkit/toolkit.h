@@ -21,8 +21,14 @@
 //                                the outcome, changed once, for a screen reader to say
 //   MakeFrame, MakeButton, MakeCheckBox, MakeOption, MakeLabel, MakeField, MakeEditor,
 //     MakeListView, MakePictureView, MakeTrackBar
+//   SetDefaultButton(button)     Enter in the button's window presses it, or the button that
+//                                has the focus there
 //   LoadFont, SetControlFont, EnableControl, ControlIsEnabled, ControlExists, ControlBox
 //   NameControl(control, name)   the name a screen reader speaks for the control
+//   NamePictureFile(view, fileName)  a picture view's name says the file of the picture it
+//                                shows, until it is given another picture
+//   NameWindow(window, name, description)  what a screen reader speaks for the window, in
+//                                place of its title
 //   TieLabel(label, control)     the label beside a control names it to assistive technology
 //   PassFocusOn(control)         the focus goes to the control's neighbour in the Tab order
 //   ControlState/SetControlState, ControlText/SetControlText, BackColour/SetBackColour
@@ -31,6 +37,8 @@
 //   SetItemTip(list, index, tip) the item's tooltip and the text a screen reader reads for it,
 //                                whole where the list cuts the text it shows; until the item's
 //                                text is set again
+//   FocusItem(list, row)         the list takes the focus on that row, selected; assistive
+//                                technology hears of the row. Posts nothing
 //   ShowPicture, ShownPicture (picture views; a picture made at a pixel ratio above 1 is
 //                                drawn at that many device pixels to a pixel of its box)
 //   ControlPixelRatio(control)   device pixels to one pixel of the control's box: 2 on a
@@ -46,10 +54,13 @@
 // focus without handing it to another control; setting a state, text or item posts no event;
 // a control event equal to the last one still waiting is dropped. A read-only field reports a
 // mouse press, Space, and the focus brought to it by the keyboard (Tab, Shift+Tab); not the
-// focus it keeps or gets back as its window is activated. Every control carries a font of
+// focus it keeps or gets back as its window is activated; assistive technology sees it as a
+// button whose Press action reports as a click does. Every control carries a font of
 // the toolkit's own, so a desktop theme's fonts change no caption. A window that is clicked
 // or activated while a secondary window or a modal box holds the input hands it back to that
-// window, which comes to the front.
+// window, which comes to the front. The control with the focus shows it from the moment its
+// window opens, lists and editors included. A control made inside a frame's box belongs to
+// the frame, whose caption assistive technology speaks with it.
 #pragma once
 #include <functional>
 #include <string>
@@ -117,6 +128,9 @@ void MakeEditor(int window, int control, Box box, const std::string& text);
 void MakeListView(int window, int control, Box box);
 void MakePictureView(int window, int control, Box box);
 void MakeTrackBar(int window, int control, Box box, int minimum, int maximum);
+// A window with a default button takes Enter as dialogs do: it presses the button that has the
+// focus, else the default button while it is enabled. A window without one leaves Enter alone.
+void SetDefaultButton(int button);
 
 void LoadFont(int font, const std::string& face, int points);
 void SetControlFont(int control, int font);
@@ -128,9 +142,12 @@ Box ControlBox(int control);  // where the control stands in its window; all 0 w
 // A control that shows a value (a font button, a folder label) keeps its caption as its
 // accessible description; a control with a back colour describes it in red, green and blue.
 void NameControl(int control, const std::string& name);
+void NamePictureFile(int view, const std::string& fileName);
+void NameWindow(int window, const std::string& name, const std::string& description);
 void TieLabel(int label, int control);
 // The neighbour is the control before it when Shift+Tab brought the focus to it last, else the
-// one after it, as Tab and Shift+Tab pick them; no event is posted on the way.
+// one after it, as Tab and Shift+Tab pick them; no event is posted on the way. An editable
+// field it comes to has its text selected, as Tab leaves it.
 void PassFocusOn(int control);
 
 // State: check box 1/0, option 1/0, list view selected index (-1 none), track bar position.
@@ -147,10 +164,12 @@ void SetBackColour(int control, int colourValue);
 void AddItem(int control, int index, const std::string& text);  // index -1: at the end
 void SetItem(int control, int index, const std::string& text);  // in place, selection kept
 void SetItemTip(int control, int index, const std::string& tip);
-void RemoveItem(int control, int index);
+void RemoveItem(int control, int index);  // removing the selected item leaves none selected
 void ClearItems(int control);
 int CountItems(int control);
 std::string ItemText(int control, int index);  // "" out of range
+// A row out of range: the list takes the focus on no row.
+void FocusItem(int control, int row);
 
 void ShowPicture(int control, const PictureRef& picture,  // null: shows nothing
                  double pixelRatio = 1);

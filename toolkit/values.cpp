@@ -208,6 +208,11 @@ void ShowPicture(int control, const PictureRef& picture, double pixelRatio) {
   if (!r || r->kind != PictureView) return;
   auto* v = static_cast<QLabel*>(r->widget.data());
   r->picture = picture;
+  // A new picture may come from another file, or from none; whoever shows a file says which.
+  if (!r->pictureFile.isEmpty()) {
+    r->pictureFile.clear();
+    ShowAccessibleName(r);
+  }
   if (!picture || picture->width <= 0 || picture->height <= 0) {
     v->clear();
   } else {

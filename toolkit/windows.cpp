@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -28,11 +29,27 @@ void ToolWindow::closeEvent(QCloseEvent* e) {
 
 void ToolWindow::resizeEvent(QResizeEvent*) { content->resize(size()); }
 
-// Escape that no control took asks to leave the window as it is.
+// Escape that no control took asks to leave the window as it is; Enter that no control took
+// presses a button, where the window has a default one.
 void ToolWindow::keyPressEvent(QKeyEvent* e) {
+  bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && PressForEnter()) return;
   if (e->key() != Qt::Key_Escape || e->modifiers() != Qt::NoModifier)
     return QWidget::keyPressEvent(e);
   PostEvent({CancelRequest, number});
+}
+
+// Buttons leave Enter to the window (they are made without auto-default, and only the default
+// button takes it itself): the focused button is pressed, else the default one.
+bool ToolWindow::PressForEnter() {
+  QPushButton* defaultButton = nullptr;
+  for (QPushButton* b : content->findChildren<QPushButton*>())
+    if (b->isDefault()) defaultButton = b;
+  if (!defaultButton) return false;
+  auto* focused = qobject_cast<QPushButton*>(focusWidget());
+  QPushButton* pressed = focused && focused->isEnabled() ? focused : defaultButton;
+  if (pressed->isEnabled() && pressed->isVisible()) pressed->click();
+  return true;
 }
 
 bool ToolWindow::event(QEvent* e) {
@@ -120,6 +137,9 @@ bool OpenWindow(int window, Box box, const std::string& title, WindowStyle style
   Kit().windows[window] = w;
   Kit().optionGroup[window] = nullptr;
   w->show();
+  // Styles draw the focus only once the keyboard has moved it; here it shows from the start,
+  // on the control that has it as the window opens.
+  w->setAttribute(Qt::WA_KeyboardFocusChange);
   w->raise();
   w->activateWindow();
   return true;

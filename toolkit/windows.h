@@ -5,8 +5,9 @@
 //   ToolWindow                   a numbered window; its controls live on `content`, so that
 //                                disabling its input leaves a secondary window parented to it
 //                                enabled. Closing posts a close request, Escape that no control
-//                                used a cancel request, activation hands the input back to
-//                                the window that holds it
+//                                used a cancel request, Enter presses the focused or default
+//                                button (toolkit.h, SetDefaultButton), activation hands the
+//                                input back to the window that holds it
 //   InputSwallower               the filter that swallows key, mouse and wheel input while busy
 //
 // The window operations of toolkit/toolkit.h live in windows.cpp: OpenWindow, CloseWindow,
@@ -30,6 +31,9 @@ class ToolWindow : public QWidget {
   void resizeEvent(QResizeEvent*) override;
   void keyPressEvent(QKeyEvent* e) override;
   bool event(QEvent* e) override;
+
+ private:
+  bool PressForEnter();
 };
 
 class InputSwallower : public QObject {

@@ -19,11 +19,12 @@ ColourState Current;
 struct FieldLetter {
   int field;
   const char* letter;
+  const char* colour;  // what the field's colour is of, as a screen reader names it
 };
-const FieldLetter FieldLetters[] = {{BackgroundColourField, "B"},
-                                    {HeadingColourField, "H"},
-                                    {TextColourField, "T"},
-                                    {CaptionColourField, "C"}};
+const FieldLetter FieldLetters[] = {{BackgroundColourField, "B", "background"},
+                                    {HeadingColourField, "H", "heading"},
+                                    {TextColourField, "T", "text"},
+                                    {CaptionColourField, "C", "caption"}};
 
 int FieldOfLetter(const std::string& letter) {
   for (const FieldLetter& f : FieldLetters)
@@ -52,7 +53,24 @@ void NameColourWindowControls() {
   NameControl(ColourSample, "New colour");
 }
 
-void OpenColourWindow(const std::string& colourText) {
+// The title says "Set colour" for every field; a screen reader says which colour is set, and
+// what it is as the window opens.
+void NameColourWindow(int field, const std::string& colourText) {
+  std::string colour;
+  for (const FieldLetter& f : FieldLetters)
+    if (field == f.field) colour = f.colour;
+  std::string now = "a background picture";
+  if (colourText != "-") {
+    ColourComponents c = ColourTextComponents(colourText);
+    now = "red " + std::to_string(c.red) + ", green " + std::to_string(c.green) + ", blue " +
+          std::to_string(c.blue);
+  }
+  NameWindow(SecondaryWindow, "Set " + colour + " colour",
+             "The " + colour + " colour, now " + now +
+                 ". OK sets it to the new colour; Escape leaves it as it was.");
+}
+
+void OpenColourWindow(int field, const std::string& colourText) {
   const int W = SecondaryWindow;
   EnableWindow(MainWindow, false);
   OpenWindow(W, {0, 0, 310, 180}, "Set colour", DialogStyle, KeptOnTop);
@@ -66,8 +84,10 @@ void OpenColourWindow(const std::string& colourText) {
   MakeLabel(W, SecondaryLabel2, {10, 90, 10, 20}, "G", false);
   MakeLabel(W, SecondaryLabel3, {10, 120, 10, 20}, "B", false);
   MakeButton(W, OkButton, {130, 150, 40, 20}, "OK");
+  SetDefaultButton(OkButton);
   MakeLabel(W, ColourSample, {5, 10, 300, 40}, " ", false);
   NameColourWindowControls();
+  NameColourWindow(field, colourText);
   ColourComponents c = ColourTextComponents(colourText);
   SetControlState(RedBar, c.red);
   SetControlState(GreenBar, c.green);
@@ -83,7 +103,7 @@ void SelectColourField(int field) {
   EnableControl(field, false);
   std::string text = ControlText(field);
   Workspace.pendingAction = ColourFieldLetter(field);
-  OpenColourWindow(text);
+  OpenColourWindow(field, text);
   EnableControl(field, true);
 }
 

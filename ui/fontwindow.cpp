@@ -35,6 +35,7 @@ void OpenFontTypeWindow() {
   MakeOption(W, SansSerifOption, {10, 10, 100, 20}, "sans-serif", true);
   MakeOption(W, SerifOption, {10, 40, 100, 20}, "serif", false);
   MakeButton(W, OkButton, {80, 80, 40, 20}, "OK");
+  SetDefaultButton(OkButton);
   for (int c : {SansSerifOption, SerifOption, OkButton}) SetControlFont(c, FixedFont);
   SetControlState(SansSerifOption, 1);
 }

@@ -74,7 +74,7 @@ void NameControls() {
   } names[] = {{PageNameField, "Web page", WebPageLabel},
                {PageTitleField, "Frame title", FrameTitleLabel},
                {PageHeadingField, "Page heading", PageHeadingLabel},
-               {AlbumFolderLabel, "Folder", FolderLabel},
+               {AlbumFolderLabel, "Album folder", FolderLabel},
                {RenamePrefixField, "Rename prefix", -1},
                {PageTextEditor, "Page text", -1},
                {CaptionEditor, "Caption", -1},

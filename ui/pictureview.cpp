@@ -25,6 +25,9 @@ bool ShowPictureFile(int view, const std::string& path) {
   PictureRef picture = PreviewOf(path, pixels.width, pixels.height);
   if (!picture) return false;
   ShowPicture(view, picture, pixels.ratio);
+  std::string folder, name;
+  SplitPath(path, folder, name);
+  NamePictureFile(view, name);
   return true;
 }
 

@@ -6,8 +6,9 @@
 //   ShowViewPicture(view, picture)  shows a picture made at the view's device pixels; null
 //                                 shows nothing
 //   ShowPictureFile(view, path)   shows the file's picture scaled to the view's own box, made at
-//                                 the screen's device pixels; false, and the view as it was, when
-//                                 it cannot be loaded
+//                                 the screen's device pixels, and names the file to assistive
+//                                 technology; false, and the view as it was, when it cannot be
+//                                 loaded
 //   PreparePictureFiles(view, paths)  reads those pictures ahead for the view, so that showing
 //                                 one of them next takes no reading
 //   ShowLibraryPicture(name)      the background preview shows that library picture, or

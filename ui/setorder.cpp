@@ -44,6 +44,7 @@ void OpenSetOrderWindow() {
   MakePictureView(SecondaryWindow, CutPreview, {160, 25, 80, 60});
   MakePictureView(SecondaryWindow, SelectedPreview, {160, 140, 80, 60});
   MakeButton(SecondaryWindow, OkButton, {200, 220, 40, 20}, "OK");
+  SetDefaultButton(OkButton);
   MakeButton(SecondaryWindow, PasteButton, {100, 220, 50, 20}, "PASTE");
   MakeButton(SecondaryWindow, CutButton, {10, 220, 60, 20}, "CUT");
   for (int c : {OrderList, SecondaryLabel1, SecondaryLabel2, OkButton, PasteButton, CutButton})
@@ -82,6 +83,9 @@ void CutEntry() {
   RemoveItem(OrderList, Order.clickedIndex);
   SetButtons(false, false, true);
   Workspace.pendingAction = "U";
+  // CUT is off now: the focus goes to the list, on the entry that took the cut one's place,
+  // where PASTE puts it back unless another is clicked.
+  FocusItem(OrderList, Order.clickedIndex);
 }
 
 void PasteEntry() {
@@ -94,6 +98,8 @@ void PasteEntry() {
   ShowPicture(SelectedPreview, nullptr);
   SetButtons(true, false, false);
   Workspace.pendingAction = "O";
+  // PASTE is off now: the focus goes to the list, on the entry pasted.
+  FocusItem(OrderList, int(at));
 }
 
 void ApplyOrder() { SetAlbumEntries(Order.entries); }

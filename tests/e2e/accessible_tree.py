@@ -3,61 +3,72 @@
 # of every control of the main window and of the colour window, the labels tied to fields,
 # the values of fields and sliders. Run on a session bus of its own (dbus-run-session), under
 # an X server; prints the main window's tree, writes it to TREE, and ends the tool through
-# the Abandon button's action, as assistive technology would press it.
-# Usage: accessible_tree.py QUOREL FILE TREE
+# the Abandon button's action, as assistive technology would press it. With ROUND, a Tab round
+# through the main window goes first: what a screen reader hears at each stop (the focus and
+# selection events, with role, name and description) is written to ROUND.
+# Usage: accessible_tree.py QUOREL FILE TREE [ROUND]
 import os
 import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 QUOREL, FILE, TREE = sys.argv[1:4]
+ROUND = sys.argv[4] if len(sys.argv) > 4 else None
 
-# Main window: role, name, description, the controls in the order the tree gives them.
+# Main window: role, name, description, the controls in the order the tree gives them; a frame
+# holds the controls that stand in it, so that a screen reader speaks its caption with them.
 MAIN_WINDOW = [
-    ("panel", "Captions", ""),
-    ("panel", "Process", ""),
-    ("panel", "Background", ""),
-    ("panel", "Format", ""),
-    ("panel", "Text", ""),
-    ("panel", "Heading", ""),
+    ("panel", "Captions", "", [
+        ("push button", "Caption font", "Arial,sans-serif/10/"),
+        ("push button", "Caption colour", "red 0, green 0, blue 0"),
+    ]),
+    ("panel", "Process", "", [
+        ("push button", "Process", ""),
+        ("check box", "Create thumbnails", ""),
+        ("check box", "Rename", ""),
+        ("radio button", "No adjust", ""),
+        ("radio button", "Reduce to 640 x 480", ""),
+        ("radio button", "Reduce to 800 x 600", ""),
+        ("radio button", "Reduce to 1024 x 768", ""),
+        ("text", "Rename prefix", ""),
+    ]),
+    ("panel", "Background", "", [
+        ("image", "Background picture", ""),
+        ("list", "Background pictures", ""),
+        ("push button", "Background colour", "red 0, green 0, blue 0"),
+    ]),
+    ("panel", "Format", "", [
+        ("radio button", "Horizontal", ""),
+        ("radio button", "Vertical", ""),
+    ]),
+    ("panel", "Text", "", [
+        ("push button", "Text font", "Arial,sans-serif/14/"),
+        ("push button", "Text colour", "red 0, green 0, blue 0"),
+    ]),
+    ("panel", "Heading", "", [
+        ("push button", "Heading font", "Arial,sans-serif/30/Bold  Italic"),
+        ("push button", "Heading colour", "red 0, green 0, blue 0"),
+    ]),
     ("push button", "Save", ""),
     ("push button", "Abandon", ""),
     ("push button", "Set order", ""),
-    ("push button", "Process", ""),
-    ("push button", "Heading font", "Arial,sans-serif/30/Bold  Italic"),
-    ("push button", "Text font", "Arial,sans-serif/14/"),
-    ("push button", "Caption font", "Arial,sans-serif/10/"),
-    ("check box", "Create thumbnails", ""),
-    ("check box", "Rename", ""),
     ("check box", "Allow Marvane label", ""),
     ("check box", "Numbered captions", ""),
     ("text", "Page text", ""),
     ("text", "Caption", ""),
-    ("image", "Background picture", ""),
-    ("image", "Selected picture", ""),
+    ("image", "Selected picture: *", ""),
     ("list", "Pictures", ""),
-    ("list", "Background pictures", ""),
-    ("radio button", "No adjust", ""),
-    ("radio button", "Reduce to 640 x 480", ""),
-    ("radio button", "Reduce to 800 x 600", ""),
-    ("radio button", "Reduce to 1024 x 768", ""),
-    ("radio button", "Horizontal", ""),
-    ("radio button", "Vertical", ""),
     ("text", "Web page", ""),
-    ("text", "Background colour", "red 0, green 0, blue 0"),
     ("text", "Frame title", ""),
     ("text", "Page heading", ""),
-    ("text", "Rename prefix", ""),
-    ("text", "Heading colour", "red 0, green 0, blue 0"),
-    ("text", "Text colour", "red 0, green 0, blue 0"),
-    ("text", "Caption colour", "red 0, green 0, blue 0"),
     ("label", "Folder", ""),
     ("label", "Web page", ""),
     ("label", "Frame title", ""),
     ("label", "Page heading", ""),
-    ("label", "Folder", "<album>"),
+    ("label", "Album folder", "<album>"),
 ]
 # Text a field holds, as the screen reader reads it out.
 FIELD_TEXTS = {
@@ -65,7 +76,6 @@ FIELD_TEXTS = {
     "Page heading": "My pictures!",
     "Rename prefix": "pic",
     "Web page": "harbour.jpg",
-    "Heading colour": "000000",
 }
 # Controls and the label that names them.
 LABELLED_BY = {"Web page": "Web page", "Frame title": "Frame title",
@@ -144,18 +154,106 @@ def tree_lines(node, depth=0):
     return lines
 
 
-def compare(window, expected, album):
-    rows = [row(c) for c in controls(window)]
-    expected = [(r, n, d.replace("<album>", album)) for r, n, d in expected]
-    for got, want in zip(rows, expected):
+def compare(window, expected, album, nodes=None):
+    nodes = controls(window) if nodes is None else nodes
+    rows = [row(c) for c in nodes]
+    for node, got, want in zip(nodes, rows, expected):
+        inner = want[3] if len(want) > 3 else []
+        want = (want[0], want[1], want[2].replace("<album>", album))
+        # A name ending in "*" is the start of the name: what follows changes.
+        if want[1].endswith("*") and got[1].startswith(want[1][:-1]):
+            want = (want[0], got[1], want[2])
         check(got == want, "%s: %r where %r was expected" % (window.name, got, want))
+        if got[0] == "panel" or inner:
+            compare(window, inner, album, [c for c in node if c is not None])
     check(len(rows) == len(expected),
           "%s: %d controls, %d expected" % (window.name, len(rows), len(expected)))
+
+
+def every_control(nodes):
+    for node in nodes:
+        yield node
+        if node.getRoleName() == "panel":
+            yield from every_control([c for c in node if c is not None])
 
 
 def text_of(node):
     text = node.queryText()
     return text.getText(0, text.characterCount)
+
+
+def colour_window():
+    for app in pyatspi.Registry.getDesktop(0):
+        for window in app or []:
+            if window is not None and window.getRoleName() == "dialog" and \
+                    window.name.endswith(" colour"):
+                return window
+    return None
+
+
+heard = []
+
+
+def hear(event):
+    # What a screen reader speaks on: the focus coming to a control, or an item of it.
+    if event.type.startswith("object:state-changed:focused") and not event.detail1:
+        return
+    try:
+        node = event.source
+        if event.type.startswith("object:active-descendant-changed"):
+            node = event.any_data
+        what = "[%s] %r" % (node.getRoleName(), node.name)
+        if description(node):
+            what += " (%s)" % description(node)
+        # A frame around the control, which a screen reader speaks before it.
+        parent = node.parent
+        if parent is not None and parent.getRoleName() == "panel" and parent.name:
+            what += " in [panel] %r" % parent.name
+    except Exception:
+        what = "(gone)"
+    heard.append("%s: %s" % (event.type.split(":")[1], what))
+
+
+def listen(seconds):
+    end = time.time() + seconds
+    context = GLib.MainContext.default()
+    while time.time() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def click_item(node, index):
+    box = node[index].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.check_call(["xdotool", "mousemove", str(box.x + box.width // 2),
+                           str(box.y + box.height // 2), "click", "1"])
+
+
+def tab_round():
+    # Tab from the control that has the focus at start-up until the focus comes back to it; a
+    # colour window that Tab opens is left with Escape, which passes the focus on.
+    for kind in ("object:state-changed:focused", "object:active-descendant-changed",
+                 "object:selection-changed", "window:activate"):
+        pyatspi.Registry.registerEventListener(hear, kind)
+    listen(1)
+    heard.append("-- start")
+    stops = []
+    for _ in range(60):
+        subprocess.check_call(["xdotool", "key", "Tab"])
+        listen(0.4)
+        if colour_window() is not None:
+            heard.append("-- Escape")
+            subprocess.check_call(["xdotool", "key", "Escape"])
+            listen(0.6)
+        focus = [h for h in heard if h.startswith("state-changed")]
+        stops.append(focus[-1] if focus else "")
+        if len(stops) > 2 and stops[-1] == stops[0]:
+            break
+        heard.append("-- Tab")
+    pyatspi.Registry.deregisterEventListener(hear, "object:state-changed:focused")
+    with open(ROUND, "w") as out:
+        out.write("\n".join(heard) + "\n")
+    return stops
 
 
 environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -166,6 +264,10 @@ try:
     # The folder label is filled once the album is open.
     wait_for(lambda: next((c for c in controls(main) if description(c) == album), None),
              "the folder label never shows the album folder")
+    if ROUND:
+        stops = tab_round()
+        check(stops and stops[-1] == stops[0] and len(stops) > 20,
+              "Tab went round %d stops without coming back" % len(stops))
     lines = tree_lines(main)
     print("\n".join(lines))
     with open(TREE, "w") as out:
@@ -174,7 +276,7 @@ try:
     check(main.getRoleName() == "frame", "the main window is a %s" % main.getRoleName())
     compare(main, MAIN_WINDOW, album)
     by_name = {}
-    for c in controls(main):
+    for c in every_control(controls(main)):
         by_name.setdefault((c.getRoleName(), c.name), c)
     for name, text in FIELD_TEXTS.items():
         field = by_name.get(("text", name))
@@ -199,10 +301,12 @@ try:
         ["xdotool", "search", "--onlyvisible", "--name", "^Quorel$"]).split()[0]
     subprocess.check_call(["xdotool", "mousemove", "--window", window_id, "625", "60",
                            "click", "1"])
-    colour = wait_for(lambda: tool_window("Set colour"), "no colour window in the AT-SPI tree")
+    colour = wait_for(colour_window, "no colour window in the AT-SPI tree")
     time.sleep(0.5)
     print("\n".join(tree_lines(colour)))
-    check(colour.getRoleName() == "dialog", "the colour window is a %s" % colour.getRoleName())
+    check(colour.name == "Set heading colour", "the colour window is named %r" % colour.name)
+    check("heading colour, now red 0, green 0, blue 0" in description(colour),
+          "the colour window is described as %r" % description(colour))
     compare(colour, COLOUR_WINDOW, album)
     for slider in controls(colour):
         if slider.getRoleName() == "slider":
@@ -212,8 +316,58 @@ try:
                       slider.name, value.currentValue, value.minimumValue,
                       value.maximumValue))
     subprocess.check_call(["xdotool", "key", "Escape"])
-    wait_for(lambda: None if tool_window("Set colour") else True,
-             "Escape left the colour window open")
+    wait_for(lambda: None if colour_window() else True, "Escape left the colour window open")
+
+    # A colour field is a button: its Press action opens the window for its colour.
+    field = by_name.get(("push button", "Text colour"))
+    check(field is not None, "the text colour field is no button")
+    if field is not None:
+        check(field.queryAction().getName(0) == "Press",
+              "the text colour field's action is %r" % field.queryAction().getName(0))
+        field.queryAction().doAction(0)
+        colour = wait_for(colour_window, "Press on the text colour field opened no window")
+        check(colour.name == "Set text colour", "Press opened %r" % colour.name)
+        time.sleep(0.5)
+        # OK writes the colour into the field, which tells assistive technology of its text.
+        ok = next(c for c in controls(colour) if c.name == "OK")
+        ok.queryAction().doAction(0)
+        wait_for(lambda: None if colour_window() else True, "OK left the colour window open")
+        time.sleep(0.5)
+        check(tool.poll() is None, "the tool ended as OK wrote the colour")
+
+    # Set order: after CUT and after PASTE, each pressed with Enter, a screen reader hears the
+    # focus come to the list's row where the entry went, once.
+    press = lambda node: node.queryAction().doAction(0)
+    press(by_name[("push button", "Set order")])
+    order = wait_for(lambda: tool_window("Set order"), "no set-order window in the AT-SPI tree")
+    time.sleep(0.5)
+    buttons = {c.name: c for c in controls(order) if c.getRoleName() == "push button"}
+    order_list = next(c for c in controls(order) if c.getRoleName() == "list")
+    names = [item.name for item in order_list]
+    for kind in ("object:state-changed:focused", "object:active-descendant-changed"):
+        pyatspi.Registry.registerEventListener(hear, kind)
+    click_item(order_list, 1)
+    listen(1)
+    buttons["CUT"].queryComponent().grabFocus()
+    listen(1.5)
+    del heard[:]
+    subprocess.check_call(["xdotool", "key", "Return"])
+    listen(1)
+    print("After CUT: " + "; ".join(heard))
+    check([h for h in heard if "[list item]" in h] == ["state-changed: [list item] %r" % names[2]],
+          "after CUT the screen reader heard %r, not the focus on %r once" % (heard, names[2]))
+    click_item(order_list, 0)
+    listen(1)
+    buttons["PASTE"].queryComponent().grabFocus()
+    listen(1.5)
+    del heard[:]
+    subprocess.check_call(["xdotool", "key", "Return"])
+    listen(1)
+    print("After PASTE: " + "; ".join(heard))
+    check([h for h in heard if "[list item]" in h] == ["state-changed: [list item] %r" % names[1]],
+          "after PASTE the screen reader heard %r, not the focus on %r once" % (heard, names[1]))
+    press(buttons["OK"])
+    wait_for(lambda: None if tool_window("Set order") else True, "OK left Set order open")
 
     # Abandon, pressed through its action as assistive technology does it, ends the tool.
     abandon = by_name[("push button", "Abandon")]

@@ -1,6 +1,8 @@
 // The "Set colour" window: opened from the colour fields by click and by Tab, driven by real
 // slider moves, and the focus rules that keep one click to one window.
+#include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPalette>
 #include <QSlider>
 #include <QTest>
@@ -241,6 +243,113 @@ TEST_F(ColourWindowTest, EscapeLeavesTheFieldAsItWas) {
   EXPECT_EQ(ShownPicture(BackgroundPreview), picture);
   EXPECT_EQ(ControlText(HeadingColourField), "0a0bfc");
   EXPECT_EQ(BackColour(HeadingColourField), 0x0a0bfc);
+}
+
+// To assistive technology a colour field is a button named by what it colours, showing its
+// colour; its Press action opens the colour window as a click does, and the window says which
+// colour it sets.
+TEST_F(ColourWindowTest, ColourFieldsAreButtonsThatOpenAWindowNamingTheirColour) {
+  struct Case {
+    int field;
+    const char* text;
+    int back;  // -1: none set
+    const char* name;
+    const char* description;
+    const char* letter;
+    const char* window;
+    const char* now;
+  } cases[] = {
+      {HeadingColourField, "0A0BFC", 0x0A0BFC, "Heading colour", "red 252, green 11, blue 10", "H",
+       "Set heading colour", "now red 252, green 11, blue 10."},
+      {CaptionColourField, "000000", 0, "Caption colour", "red 0, green 0, blue 0", "C",
+       "Set caption colour", "now red 0, green 0, blue 0."},
+      {BackgroundColourField, "-", -1, "Background colour", "red 0, green 0, blue 0", "B",
+       "Set background colour", "now a background picture."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetControlText(c.field, c.text);
+    if (c.back >= 0) SetBackColour(c.field, c.back);
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(ControlWidget(c.field));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), QAccessible::Button);
+    EXPECT_FALSE(field->state().editable);
+    EXPECT_EQ(field->text(QAccessible::Name), c.name);
+    EXPECT_EQ(field->text(QAccessible::Value), c.text);
+    EXPECT_EQ(field->text(QAccessible::Description), c.description);
+    ASSERT_NE(field->actionInterface(), nullptr);
+    EXPECT_EQ(field->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::pressAction()});
+    field->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(Pump());
+    ASSERT_EQ(VisibleWindowsTitled("Set colour"), 1);
+    EXPECT_EQ(Workspace.pendingAction, c.letter);
+    QAccessibleInterface* window =
+        QAccessible::queryAccessibleInterface(WindowWidget(SecondaryWindow));
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name), c.window);
+    EXPECT_TRUE(window->text(QAccessible::Description).contains(c.now))
+        << window->text(QAccessible::Description).toStdString();
+    PressOk();
+  }
+  // Pressed while the colour window holds the input, a field does nothing.
+  OpenFrom(TextColourField);
+  QAccessible::queryAccessibleInterface(ControlWidget(HeadingColourField))
+      ->actionInterface()
+      ->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(Workspace.pendingAction, "T");
+  PressOk();
+}
+
+// The colour window opens with its focus shown, before any Tab.
+TEST_F(ColourWindowTest, TheNewWindowShowsWhereTheFocusIs) {
+  OpenFrom(HeadingColourField);
+  QWidget* first = QApplication::focusWidget();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->window(), WindowWidget(SecondaryWindow));
+  QImage focused = first->grab().toImage();
+  ControlWidget(first == ControlWidget(OkButton) ? RedBar : OkButton)->setFocus();
+  ASSERT_TRUE(Pump());
+  EXPECT_NE(focused, first->grab().toImage());
+  PressOk();
+}
+
+// Leaving the colour window, the focus comes to the next field the way Tab comes to a field:
+// with its text selected, so that typing replaces it.
+TEST_F(ColourWindowTest, TheFieldAfterAColourFieldHasItsTextSelected) {
+  struct Case {
+    int from;
+    Qt::Key tab;
+    Qt::Key close;
+    int next;
+    const char* typed;
+  } cases[] = {{PageNameField, Qt::Key_Tab, Qt::Key_Escape, PageTitleField, "Rain week"},
+               {PageNameField, Qt::Key_Tab, Qt::Key_Return, PageTitleField, "Rain week"},
+               {TextColourField, Qt::Key_Backtab, Qt::Key_Escape, RenamePrefixField, "img"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.next);
+    ASSERT_TRUE(RestartTool());
+    std::string before = ControlText(c.next);
+    QWidget* from = ControlWidget(c.from);
+    from->setFocus();
+    ASSERT_TRUE(Pump());
+    QTest::keyClick(from, c.tab, c.tab == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    ASSERT_TRUE(Pump());
+    ASSERT_TRUE(WindowIsOpen(SecondaryWindow));
+    QTest::keyClick(ControlWidget(RedBar), c.close);
+    for (int i = 0; i < 5; i++) ASSERT_TRUE(Pump());
+    ASSERT_FALSE(WindowIsOpen(SecondaryWindow));
+    QWidget* main = WindowWidget(MainWindow);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, 1000));
+    ASSERT_TRUE(Pump());
+    auto* next = qobject_cast<QLineEdit*>(ControlWidget(c.next));
+    ASSERT_EQ(QApplication::focusWidget(), next);
+    EXPECT_EQ(FromQt(next->selectedText()), before);
+    QTest::keyClicks(next, c.typed);
+    EXPECT_EQ(ControlText(c.next), c.typed);
+  }
 }
 
 TEST_F(ColourWindowTest, TabIntoAColourFieldOpensItsWindowOnce) {

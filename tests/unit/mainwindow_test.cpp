@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, EveryControlStartsAsTheWindowTableSays) {
     SCOPED_TRACE(c.number);
     QWidget* w = ControlWidget(c.number);
     ASSERT_NE(w, nullptr);
-    EXPECT_STREQ(w->metaObject()->className(), c.qtClass);
+    EXPECT_TRUE(w->inherits(c.qtClass)) << w->metaObject()->className();
     if (c.text) {
       EXPECT_EQ(ControlText(c.number), c.text);
     }
@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, EveryControlStartsAsTheWindowTableSays) {
       EXPECT_EQ(ControlState(c.number), c.state);
     }
     if (c.number != BackgroundPreview && c.number != PicturePreview) {
-      EXPECT_EQ(w->geometry(), c.geometry);
+      EXPECT_EQ(QRect(w->mapTo(window, QPoint(0, 0)), w->size()), c.geometry);
     }
     EXPECT_TRUE(w->isEnabled());
   }
@@ -249,6 +249,38 @@ TEST_F(MainWindowTest, TheKeyboardAloneReachesEveryControlAndSavesAPage) {
   EXPECT_NE(page.find("<H1>June by the sea</H1>"), std::string::npos) << page;
 }
 
+// The control with the focus looks other than without it, however the focus came there, also
+// before the keyboard has moved it: the control focused at start-up, buttons, check boxes,
+// fields, and the lists and editors, whose style draws no focus of its own.
+TEST_F(MainWindowTest, TheFocusIsAlwaysVisible) {
+  QWidget* atStart = QApplication::focusWidget();
+  ASSERT_NE(atStart, nullptr);
+  auto look = [](QWidget* w) {
+    EXPECT_TRUE(Pump());
+    return w->grab().toImage();
+  };
+  QImage focusedAtStart = look(atStart);
+  ControlWidget(VerticalOption)->setFocus(Qt::MouseFocusReason);
+  EXPECT_NE(focusedAtStart, look(atStart)) << atStart->metaObject()->className();
+  for (int c : {SaveButton, ThumbnailsCheck, PageTitleField, PictureList, BackgroundList,
+                PageTextEditor, CaptionEditor}) {
+    SCOPED_TRACE(c);
+    QWidget* w = ControlWidget(c);
+    w->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(w->hasFocus());
+    QImage focused = look(w);
+    ControlWidget(VerticalOption)->setFocus(Qt::MouseFocusReason);
+    EXPECT_NE(focused, look(w));
+  }
+  // Also after a real click.
+  QWidget* clicked = ControlWidget(RenameCheck);
+  Click(RenameCheck);
+  ASSERT_TRUE(clicked->hasFocus());
+  QImage focused = look(clicked);
+  ControlWidget(VerticalOption)->setFocus(Qt::MouseFocusReason);
+  EXPECT_NE(focused, look(clicked));
+}
+
 TEST_F(MainWindowTest, TheTwoOptionGroupsAreIndependent) {
   Click(VerticalOption);
   EXPECT_TRUE(Pump());
@@ -308,10 +340,11 @@ TEST_F(MainWindowTest, OkOfASecondaryWindowEnablesTheMainWindowAndClosesIt) {
 struct SecondaryCase {
   const char* title;
   int opener;
+  int inside;  // a control of the window that is no button
 };
-const SecondaryCase SecondaryWindows[] = {{"Set order", SetOrderButton},
-                                          {"Set colour", TextColourField},
-                                          {"Font type", HeadingFontButton}};
+const SecondaryCase SecondaryWindows[] = {{"Set order", SetOrderButton, OrderList},
+                                          {"Set colour", TextColourField, GreenBar},
+                                          {"Font type", HeadingFontButton, SerifOption}};
 
 class SecondaryWindowTest : public WindowTest {
  protected:
@@ -344,6 +377,29 @@ TEST_F(SecondaryWindowTest, EscapeDoesNothingWhereOkIsTheOnlyWayBack) {
     ASSERT_TRUE(Pump());
     EXPECT_TRUE(WindowIsEnabled(MainWindow));
   }
+}
+
+// Enter and the keypad's Enter press OK from a control that is no button, as in any dialog,
+// and from OK itself; OK applies what the window is for.
+TEST_F(SecondaryWindowTest, EnterPressesOk) {
+  for (const SecondaryCase& c : SecondaryWindows)
+    for (int start : {c.inside, int(OkButton)})
+      for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(std::string(c.title) + (start == OkButton ? ", on OK" : ", inside") +
+                     (key == Qt::Key_Enter ? ", keypad" : ""));
+        ASSERT_TRUE(RestartTool());
+        Open(c);
+        QWidget* control = ControlWidget(start);
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(Pump());
+        QTest::keyClick(control, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ASSERT_TRUE(Pump());
+        EXPECT_FALSE(WindowIsOpen(SecondaryWindow));
+        EXPECT_TRUE(WindowIsEnabled(MainWindow));
+        if (c.opener == HeadingFontButton) {
+          EXPECT_EQ(ControlText(HeadingFontButton), "Arial,sans-serif/12/");
+        }
+      }
 }
 
 // A close request from a secondary window ends the tool at once, as one from the main window.

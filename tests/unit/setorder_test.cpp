@@ -1,4 +1,8 @@
 // The "Set order" window, through real clicks on its controls.
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+
 #include "app/startup.h"
 #include "system/text.h"
 #include "tests/support/fixtures.h"
@@ -122,6 +126,73 @@ TEST_F(SetOrderTest, MovingTheThirdOfFiveToTheFront) {
   EXPECT_EQ(AlbumNames(), (Names{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
   Press(OkButton);
   EXPECT_EQ(AlbumNames(), (Names{"c.jpg", "a.jpg", "b.jpg", "d.jpg", "e.jpg"}));
+}
+
+// Enter presses the button that has the focus, CUT and PASTE too; elsewhere it presses OK,
+// and nothing while OK is off because a cut entry waits.
+TEST_F(SetOrderTest, EnterPressesTheFocusedButtonElseOk) {
+  OpenAlbum({"a.jpg", "b.jpg", "c.jpg"});
+  OpenWindowByClick();
+  auto enterOn = [](int control) {
+    ControlWidget(control)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ControlWidget(control), Qt::Key_Return);
+    return Pump();
+  };
+  Pick(2);
+  ASSERT_TRUE(enterOn(CutButton));
+  EXPECT_EQ(OrderNames(), (Names{"a.jpg", "b.jpg"}));
+  EXPECT_BUTTONS(false, true, false, "U");
+  ASSERT_TRUE(enterOn(OrderList));
+  EXPECT_TRUE(WindowIsOpen(SecondaryWindow));
+  Pick(0);
+  ASSERT_TRUE(enterOn(PasteButton));
+  EXPECT_EQ(OrderNames(), (Names{"c.jpg", "a.jpg", "b.jpg"}));
+  EXPECT_BUTTONS(false, false, true, "O");
+  ASSERT_TRUE(enterOn(OrderList));
+  EXPECT_FALSE(WindowIsOpen(SecondaryWindow));
+  EXPECT_EQ(AlbumNames(), (Names{"c.jpg", "a.jpg", "b.jpg"}));
+}
+
+// CUT and PASTE turn themselves off: the focus goes to the list, after CUT on the row where
+// the entry stood, after PASTE on the entry pasted. (What a screen reader hears of it the
+// accessibility test checks through AT-SPI.)
+TEST_F(SetOrderTest, AfterCutAndPasteTheFocusIsOnTheListWhereTheEntryMoved) {
+  OpenAlbum({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  OpenWindowByClick();
+  auto* list = qobject_cast<QListWidget*>(ControlWidget(OrderList));
+  Pick(1);
+  Press(CutButton);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  EXPECT_EQ(ControlState(OrderList), 1);
+  Pick(2);
+  Press(PasteButton);
+  EXPECT_EQ(OrderNames(), (Names{"a.jpg", "c.jpg", "b.jpg", "d.jpg"}));
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  EXPECT_EQ(list->currentRow(), 2);
+  EXPECT_EQ(ControlState(OrderList), 2);
+  // Keys go on from there, the buttons as the state table has them.
+  PressKey(OrderList, Qt::Key_Down);
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(ControlState(OrderList), 3);
+  EXPECT_NE(ShownPicture(SelectedPreview), nullptr);
+  EXPECT_BUTTONS(true, false, true, "O");
+  Press(OkButton);
+  EXPECT_EQ(AlbumNames(), (Names{"a.jpg", "c.jpg", "b.jpg", "d.jpg"}));
+}
+
+// A screen reader tells the two previews apart by the file each shows.
+TEST_F(SetOrderTest, ThePreviewsNameTheFileTheyShow) {
+  OpenAlbum({"a.jpg", "b.jpg", "c.jpg"});
+  OpenWindowByClick();
+  auto name = [](int view) { return FromQt(ControlWidget(view)->accessibleName()); };
+  EXPECT_EQ(name(SelectedPreview), "Selected picture");
+  Pick(2);
+  EXPECT_EQ(name(SelectedPreview), "Selected picture: c.jpg");
+  Press(CutButton);
+  EXPECT_EQ(name(CutPreview), "Cut picture: c.jpg");
+  EXPECT_EQ(name(SelectedPreview), "Selected picture");
+  Press(PasteButton);
+  EXPECT_EQ(name(CutPreview), "Cut picture");
 }
 
 TEST_F(SetOrderTest, PasteWithoutAClickPutsTheEntryBackWhereItWas) {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -129,6 +130,17 @@ TEST_F(ToolkitTest, ListItemsInsertRemoveAndReadOutOfRange) {
   RemoveItem(PictureList, 1);
   RemoveItem(PictureList, 7);
   EXPECT_EQ(ListItems(PictureList), (std::vector<std::string>{"a", "c"}));
+  // The selected item takes the selection with it; the focus, given to the list meanwhile,
+  // keeps it on no row. Nothing is posted.
+  ControlWidget(PictureList)->setFocus();
+  SetControlState(PictureList, 1);
+  DrainEvents();
+  RemoveItem(PictureList, 1);
+  EXPECT_EQ(ControlState(PictureList), -1);
+  SetControlState(PictureList, 0);
+  RemoveItem(PictureList, 0);
+  EXPECT_EQ(ControlState(PictureList), -1);
+  EXPECT_EQ(DrainEvents(), std::vector<int>{});
 }
 
 TEST_F(ToolkitTest, SetItemReplacesTheTextInPlaceKeepingTheSelectionAndTheBytes) {
@@ -464,6 +476,53 @@ TEST_F(ToolkitTest, TheFontChooserStartsWithoutASizeForSizeZero) {
   EXPECT_FALSE(sizeListed);
   EXPECT_TRUE(choice.chosen);
   EXPECT_EQ(choice.points, 14);
+}
+
+// A family without a style of the chosen style's name ("Book" where "Regular" was chosen),
+// but with an upright one; empty when the machine has none.
+QString FamilyWithoutRegular() {
+  for (const QString& family : QFontDatabase::families()) {
+    QStringList styles = QFontDatabase::styles(family);
+    if (styles.contains(QLatin1String("Regular")) || styles.size() < 2) continue;
+    for (const QString& style : styles)
+      if (!QFontDatabase::italic(family, style)) return family;
+  }
+  return QString();
+}
+
+// Every line and list of the font chooser is named for a screen reader; choosing another family
+// keeps the style nearest to the one chosen: upright stays upright, at the nearest weight.
+TEST_F(ToolkitTest, TheFontChooserNamesItsPartsAndKeepsTheStyleNearestWhenTheFamilyChanges) {
+  QString family = FamilyWithoutRegular();
+  AnswerDialogsWith(nullptr);
+  QStringList names;
+  QFont chosen;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+      if (qobject_cast<QLineEdit*>(w) || qobject_cast<QListView*>(w)) names << w->accessibleName();
+    for (QListView* list : dialog->findChildren<QListView*>()) {
+      QModelIndexList rows = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                  family, 1, Qt::MatchExactly);
+      if (!family.isEmpty() && !rows.isEmpty()) list->setCurrentIndex(rows.first());
+    }
+    chosen = dialog->currentFont();
+    dialog->accept();
+  });
+  ChooseFont("Arial", 12);
+  AnswerDialogsWith(&answers);
+  EXPECT_EQ(names.size(), 7);  // the font, style and size lines and lists, and the sample
+  for (const QString& name : names) EXPECT_FALSE(name.isEmpty()) << names.join(", ").toStdString();
+  if (family.isEmpty()) GTEST_SKIP() << "no family without a Regular style here";
+  EXPECT_EQ(chosen.family(), family);
+  EXPECT_FALSE(chosen.italic()) << family.toStdString();
+  int nearest = 1000;
+  for (const QString& style : QFontDatabase::styles(family))
+    if (!QFontDatabase::italic(family, style) &&
+        std::abs(QFontDatabase::weight(family, style) - 400) < std::abs(nearest - 400))
+      nearest = QFontDatabase::weight(family, style);
+  EXPECT_EQ(chosen.weight(), nearest) << family.toStdString();
 }
 
 // The chooser's sample shows the font being chosen, in full height, although the effects that
