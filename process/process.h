@@ -5,10 +5,11 @@
 //   ProcessAlbum(settings, entries, progress)  the passes the settings ask for over the
 //                                     pictures the entries name, and pictures in formats web
 //                                     browsers cannot show rewritten as JPEG whatever the reduce
-//                                     option; a report of every step and the album's entries
-//                                     after the run. progress(done, count, preview) runs on the
-//                                     calling thread as each picture of a pass is done, in list
-//                                     order
+//                                     option; videos and animated GIFs never rewritten, a Live
+//                                     Photo's movie renamed with its picture; a report of every
+//                                     step and the album's entries after the run. progress(done,
+//                                     count, preview) runs on the calling thread as each picture of
+//                                     a pass is done, in list order
 //   PictureAtHeight(folder, name, target)  a picture of the folder scaled to the target height
 //                                     as the passes scale it, or why there is none
 //   ScaleToHeight(read, target)       a picture read scaled so, its size taken from the

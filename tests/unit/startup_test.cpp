@@ -13,6 +13,8 @@
 #include "app/startup.h"
 #include "imaging/picture.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/moving.h"
+#include "tests/support/pictures.h"
 #include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit_qt.h"
@@ -29,12 +31,14 @@ using Names = std::vector<std::string>;
 TEST_F(StartUpTest, ScanListsPicturesByExtensionInNameOrderWithoutRegardToCase) {
   TempFolder album;
   for (const char* name :
-       {"photo.JPG",  "photo.jpg", "photo.Jpg",  "photo.gif",      "1999.jpg",
-        "1photo.jpg", "Zebra.png", "apple.BMP",  "noextension",    "abcdefghijklmnopqrstu.jpg",
-        "b.png.txt",  ".dot.jpg",  "picture.jp", "IMG_4512.HEIC",  "a.jpeg",
-        "b.JPE",      "c.jfif",    "d.webp",     "e.Avif",         "f.heif",
-        "g.hif",      "h.tif",     "i.TIFF",     "1IMG_4512.HEIC", "j.heics",
-        "k.tiff.bak", "l.svg"})
+       {"photo.JPG",    "photo.jpg", "photo.Jpg",  "photo.gif",      "1999.jpg",
+        "1photo.jpg",   "Zebra.png", "apple.BMP",  "noextension",    "abcdefghijklmnopqrstu.jpg",
+        "b.png.txt",    ".dot.jpg",  "picture.jp", "IMG_4512.HEIC",  "a.jpeg",
+        "b.JPE",        "c.jfif",    "d.webp",     "e.Avif",         "f.heif",
+        "g.hif",        "h.tif",     "i.TIFF",     "1IMG_4512.HEIC", "j.heics",
+        "k.tiff.bak",   "l.svg",     "m.MP4",      "n.m4v",          "o.Mov",
+        "p.3GP",        "q.mkv",     "r.WebM",     "s.jxl",          "t.avi",
+        "1VID_0001.mp4"})
     WriteBytes(album / name, "x");
   MakeFolder(album / "holiday.jpg");
   MakeFolder(album / "1folder.png");
@@ -46,12 +50,38 @@ TEST_F(StartUpTest, ScanListsPicturesByExtensionInNameOrderWithoutRegardToCase) 
              "apple.BMP                ", "b.JPE                    ", "c.jfif                   ",
              "d.webp                   ", "e.Avif                   ", "f.heif                   ",
              "g.hif                    ", "h.tif                    ", "holiday.jpg              ",
-             "i.TIFF                   ", "IMG_4512.HEIC            ", "photo.JPG                ",
-             "photo.Jpg                ", "photo.jpg                ",
-             "Zebra.png                "}));
+             "i.TIFF                   ", "IMG_4512.HEIC            ", "m.MP4                    ",
+             "n.m4v                    ", "o.Mov                    ", "p.3GP                    ",
+             "photo.gif                ", "photo.JPG                ", "photo.Jpg                ",
+             "photo.jpg                ", "q.mkv                    ", "r.WebM                   ",
+             "s.jxl                    ", "Zebra.png                "}));
   // A 25-character name widens the name column: it reads back whole, with no caption.
   EXPECT_EQ(Workspace.entries.at(2).fileName, "abcdefghijklmnopqrstu.jpg");
   EXPECT_EQ(Workspace.entries.at(2).caption, "");
+}
+
+// A Live Photo is a picture and a short movie of its base name: the movie is its motion, not
+// an entry. A long movie, a movie alone, or a "movie" that holds no video is listed.
+TEST_F(StartUpTest, ScanLeavesOutTheMoviesOfLivePhotos) {
+  TempFolder album;
+  auto movie = [&](const std::string& name, int seconds) {
+    std::vector<Picture> frames(size_t(seconds) * 2, testpictures::MakeFlat(32, 32, 90, 90, 90));
+    ASSERT_TRUE(testmoving::WriteVideoFile(frames, 2, album / name, "-c:v libx264"));
+  };
+  WriteBytes(album / "IMG_0001.jpg", "x");
+  movie("IMG_0001.MOV", 2);
+  WriteBytes(album / "IMG_0002.HEIC", "x");
+  movie("img_0002.mov", 3);  // any letter case
+  WriteBytes(album / "IMG_0003.JPG", "x");
+  movie("IMG_0003.MOV", 6);  // a video of its own
+  movie("IMG_0004.MOV", 2);  // no picture beside it
+  WriteBytes(album / "IMG_0005.jpg", "x");
+  ASSERT_TRUE(MakeJpeg(album / "IMG_0005.mov"));  // named a movie, holding a picture
+  WriteBytes(album / "VID_0006.mp4.jpg", "x");    // another base name
+  movie("VID_0006.mp4", 2);
+  EXPECT_EQ(ListPictureNames(album.path()),
+            (Names{"IMG_0001.jpg", "IMG_0002.HEIC", "IMG_0003.JPG", "IMG_0003.MOV", "IMG_0004.MOV",
+                   "IMG_0005.jpg", "IMG_0005.mov", "VID_0006.mp4", "VID_0006.mp4.jpg"}));
 }
 
 TEST_F(StartUpTest, ScanKeepsLongNamesWholeAndReplacesTheWholeList) {
