@@ -440,8 +440,10 @@ TEST(StartUpChooser, OpensInThePicturesFolderWithThePictureFilterFirst) {
     if (c.makeFolder) {
       ASSERT_TRUE(MakeJpeg(album + "a.jpg"));
     }
-    for (const char* name : {"b.PNG", "c.bmp", "d.html", "e.txt", "f.jpeg", "g.htm", "h.Jpg",
-                             "IMG_4512.HEIC", "k.AVIF", "l.webp", "n.Tiff", "p.JFIF", "q.gif"})
+    for (const char* name :
+         {"b.PNG",         "c.bmp",  "d.html", "e.txt",  "f.jpeg", "g.htm", "h.Jpg",
+          "IMG_4512.HEIC", "k.AVIF", "l.webp", "n.Tiff", "p.JFIF", "q.gif", "r.jxl",
+          "VID_0001.MP4",  "s.mov",  "t.3gp",  "u.webm", "w.mkv",  "x.m4v", "y.avi"})
       if (c.makeFolder) WriteBytes(album + name, "x");
     AnswerDialogsWith(nullptr);
     ResetWorkspace();
@@ -480,7 +482,7 @@ TEST(StartUpChooser, OpensInThePicturesFolderWithThePictureFilterFirst) {
         return shown;
       };
       // The folder is listed in the background; give it time to settle.
-      (void)QTest::qWaitFor([&] { return model->rowCount(dir) >= 10; }, 5000);
+      (void)QTest::qWaitFor([&] { return model->rowCount(dir) >= 18; }, 5000);
       QTest::qWait(100);
       listed = names();
       dialog->selectNameFilter(filters.value(1));
@@ -494,15 +496,19 @@ TEST(StartUpChooser, OpensInThePicturesFolderWithThePictureFilterFirst) {
     EXPECT_EQ(RunWithoutArgument(), 0);
     AnswerDialogsWith(nullptr);
     EXPECT_EQ(FromQt(folder), c.makeFolder ? album : home.path());
-    EXPECT_EQ(labels, QStringList({"Pictures (*.jpg *.jpeg *.jpe *.jfif *.png *.bmp *.webp *.avif "
-                                   "*.heic *.heif *.hif *.tif *.tiff)",
-                                   "Html page (*.html)"}));
+    EXPECT_EQ(labels,
+              QStringList({"Pictures and videos (*.jpg *.jpeg *.jpe *.jfif *.png *.bmp *.webp "
+                           "*.avif *.heic *.heif *.hif *.tif *.tiff *.gif *.jxl *.mp4 *.m4v "
+                           "*.mov *.3gp *.mkv *.webm)",
+                           "Html page (*.html)"}));
     if (!c.makeFolder) {
       EXPECT_EQ(later.messages, Names{"Nothing selected - will exit."});
       continue;
     }
-    EXPECT_EQ(listed, QStringList({"IMG_4512.HEIC", "a.jpg", "b.PNG", "c.bmp", "f.jpeg", "h.Jpg",
-                                   "k.AVIF", "l.webp", "n.Tiff", "p.JFIF"}));
+    EXPECT_EQ(listed,
+              QStringList({"IMG_4512.HEIC", "VID_0001.MP4", "a.jpg", "b.PNG", "c.bmp", "f.jpeg",
+                           "h.Jpg", "k.AVIF", "l.webp", "n.Tiff", "p.JFIF", "q.gif", "r.jxl",
+                           "s.mov", "t.3gp", "u.webm", "w.mkv", "x.m4v"}));
     EXPECT_EQ(pages, QStringList({"d.html"}));
     EXPECT_EQ(Workspace.albumFolder, album);
     EXPECT_TRUE(later.messages.empty());
