@@ -33,6 +33,13 @@ constexpr int MostPacketsRead = 3000;
 // Where the still is taken, in seconds; a clip no longer than this shows its first frame.
 constexpr double StillSeconds = 1.0;
 constexpr int IoBufferBytes = 64 * 1024;
+// What one pixel of a frame costs: the decoder's frames (up to 10-bit 4:4:4, the one shown and
+// the one it refers to) and the RGB picture made of it.
+constexpr int64_t VideoBytesPerPixel = 3 + 2 * 6;
+
+bool FrameTooLarge(int64_t width, int64_t height) {
+  return width * height > MaxPicturePixels || width * height * VideoBytesPerPixel > MaxPictureBytes;
+}
 
 struct VideoInput {
   FILE* file = nullptr;
@@ -142,9 +149,9 @@ bool OpenContainer(VideoReader& r, FILE* file) {
 
 PictureFault OpenDecoder(VideoReader& r) {
   const AVCodecParameters* p = r.format->streams[r.stream]->codecpar;
-  if (int64_t(p->width) * p->height > MaxPicturePixels ||
-      int64_t(p->width) * p->height * 3 > MaxPictureBytes)
-    return PictureFault::TooLarge;
+  if (FrameTooLarge(p->width, p->height)) return PictureFault::TooLarge;
+  // The decoder's frames count as the picture's memory: a large one waits its turn.
+  AdmitPictureBytes(size_t(p->width) * size_t(p->height) * VideoBytesPerPixel);
   const AVCodec* decoder = ReadsCodec(p->codec_id) ? avcodec_find_decoder(p->codec_id) : nullptr;
   if (!decoder) return PictureFault::NotAPicture;
   r.codec = avcodec_alloc_context3(decoder);
@@ -152,7 +159,7 @@ PictureFault OpenDecoder(VideoReader& r) {
   if (avcodec_parameters_to_context(r.codec, p) < 0) return PictureFault::NotAPicture;
   // One thread: Process already keeps every core busy with a picture each.
   r.codec->thread_count = 1;
-  r.codec->max_pixels = MaxPicturePixels;
+  r.codec->max_pixels = MaxPictureBytes / VideoBytesPerPixel;
   if (avcodec_open2(r.codec, decoder, nullptr) < 0) return PictureFault::NotAPicture;
   r.packet = av_packet_alloc();
   r.frame = av_frame_alloc();
@@ -247,8 +254,7 @@ bool FullRangeFormat(int format) {
 PictureFault ConvertFrame(const AVFrame* frame, Picture& out) {
   int width = frame->width, height = frame->height;
   if (width < 1 || height < 1) return PictureFault::NotAPicture;
-  if (int64_t(width) * height > MaxPicturePixels || int64_t(width) * height * 3 > MaxPictureBytes)
-    return PictureFault::TooLarge;
+  if (FrameTooLarge(width, height)) return PictureFault::TooLarge;
   SwsContext* sws = sws_getContext(
       width, height, AVPixelFormat(frame->format), width, height, AV_PIX_FMT_RGB24,
       SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
