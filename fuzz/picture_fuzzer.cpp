@@ -70,10 +70,13 @@ uint64_t DeclaredTiffPixels(const uint8_t* data, size_t size) {
 }
 
 // The largest frame a video's sample entries declare (width and height 24 bytes after the
-// entry's type), for the codecs phones and the web use.
+// entry's type), for the codecs phones and the web use; the entries follow the sample
+// description box, and the same names stand among the brands before it.
 uint64_t DeclaredVideoPixels(const uint8_t* data, size_t size) {
   uint64_t largest = 0;
-  for (size_t i = 0; i + 32 <= size; ++i)
+  size_t from = 0;
+  while (from + 4 <= size && std::memcmp(data + from, "stsd", 4) != 0) ++from;
+  for (size_t i = from; i + 32 <= size; ++i)
     for (const char* entry : {"avc1", "hvc1", "hev1", "mp4v", "av01", "vp09", "s263"})
       if (std::memcmp(data + i, entry, 4) == 0)
         largest =

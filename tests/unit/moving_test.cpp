@@ -276,6 +276,21 @@ TEST_F(MovingTest, FilesCutShortAreRefusedOrMarkedDamaged) {
   }
 }
 
+// A video whose sample entry declares a frame of 16,000 x 16,000 (256 megapixels, several GiB
+// for the decoder's frames) is refused before a byte of it is decoded.
+TEST_F(MovingTest, AFrameBeyondTheMemoryBudgetIsRefused) {
+  ASSERT_TRUE(WriteVideoFile(GreyThenQuadrants(), 10, dir / "huge.mp4",
+                             "-c:v libx264 -g 10 -pix_fmt yuv420p"));
+  std::string bytes = ReadBytes(dir / "huge.mp4");
+  size_t entry = bytes.find("avc1", bytes.find("stsd"));  // not the brand in the file type box
+  ASSERT_LT(entry + 32, bytes.size());
+  bytes.replace(entry + 28, 4, std::string("\x3E\x80\x3E\x80", 4));  // width, height
+  WriteBytes(dir / "huge.mp4", bytes);
+  PictureRead read = ReadPicture(dir / "huge.mp4");
+  EXPECT_EQ(read.fault, PictureFault::TooLarge);
+  EXPECT_FALSE(read.picture);
+}
+
 TEST_F(MovingTest, RunningTimeIsReadFromVideosAlone) {
   ASSERT_TRUE(WriteVideoFile(GreyThenQuadrants(), 10, dir / "two.mov",
                              "-c:v libx264 -g 10 -pix_fmt yuv420p"));
