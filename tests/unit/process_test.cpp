@@ -682,8 +682,13 @@ TEST_F(ProcessDataTest, VideosGifsAndJpegXlOfAPhoneFolder) {
   }
   EXPECT_FALSE(FileExists(Path(ThumbnailName("img_0002.mov"))));
 
-  // Numbered: each keeps its extension, and the Live Photo's movie goes with its picture.
+  // Run again with the same options, Process finds everything done.
   const Files reducedFiles = Snapshot();
+  ProcessReport again = Run(Settings(false, 480, true), reduced.entries);
+  for (const StepReport& step : again.steps) EXPECT_TRUE(step.kept) << DescribeStep(step);
+  EXPECT_EQ(Snapshot(), reducedFiles);
+
+  // Numbered: each keeps its extension, and the Live Photo's movie goes with its picture.
   ProcessReport renamed = Run(Settings(true, 0, false), reduced.entries);
   EXPECT_EQ(NamesOf(renamed.entries),
             (Lines{"pic001.jpg", "pic002.3gp", "pic003.JPG", "pic004.JPG", "pic005.MOV",
