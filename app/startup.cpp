@@ -23,10 +23,11 @@
 
 namespace {
 
-// The chooser opens where a desktop keeps the user's pictures, listing pictures first.
+// The chooser opens where a desktop keeps the user's pictures, listing pictures and videos
+// first: a phone's camera folder may be opened on either.
 std::string AskForStartingFile() {
   return ChooseFile("Quorel File select", PicturesFolder(),
-                    {{"Pictures (" + PicturePatterns(" ") + ")", PicturePatterns(";")},
+                    {{"Pictures and videos (" + PicturePatterns(" ") + ")", PicturePatterns(";")},
                      {"Html page (*.html)", "*.html"}});
 }
 

@@ -8,6 +8,8 @@
 //   album_bench --conversion WORK  Process's CPU time per picture on 500 and on 6,000 small
 //                                 TIFF pictures (bench/conversion.h)
 //   album_bench --again PHOTOS WORK  Process run again on a grown album (bench/again.h)
+//   album_bench --video WORK      a 60 s 4K video's thumbnail by Quorel and by the ffmpeg
+//                                 command (bench/video.h)
 //   BENCH_RUNS=n                  runs of every measure, the median kept (default 3)
 //   BENCH_PHOTOS=n                only the first n photographs (default all), in a folder of
 //                                 their own beside PHOTOS
@@ -22,6 +24,7 @@
 // The benchmark re-runs its own binary for the parts that are its own:
 //   album_bench --quorel-thumbnails FOLDER | --quorel-album FOLDER
 //   album_bench --decode-floor FOLDER NAME...
+//   album_bench --video-thumbnail CLIP THUMBNAIL
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +47,7 @@
 #include "bench/quality.h"
 #include "bench/quorelrun.h"
 #include "bench/report.h"
+#include "bench/video.h"
 #include "process/process.h"
 
 namespace fs = std::filesystem;
@@ -350,6 +354,13 @@ int main(int argc, char** argv) {
     StopLauncher();
     return 0;
   }
+  if (mode == "--video" && argc == 3) {
+    StartLauncher();
+    MeasureVideoThumbnail(argv[2], std::max(1, EnvNumber("BENCH_RUNS", 3)), OwnBinary());
+    StopLauncher();
+    return 0;
+  }
+  if (mode == "--video-thumbnail" && argc == 4) return WriteVideoThumbnail(argv[2], argv[3]);
   if (mode == "--decode-floor" && argc >= 3) {
     Names names(argv + 3, argv + argc);
     return DecodeAtFloor(argv[2], names, ThumbnailHeight) == int(names.size()) ? 0 : 1;

@@ -1,6 +1,6 @@
 // Loads the input as a picture, found by content like any file of the album (JPEG, PNG, BMP,
-// HEIC, AVIF, WebP or TIFF), checks that the reason the reader gives agrees with what it gave,
-// and scales the picture to the thumbnail height as Process does.
+// HEIC, AVIF, WebP, TIFF, GIF, JPEG XL, or a video's still), checks that the reason the reader
+// gives agrees with what it gave, and scales the picture to the thumbnail height as Process does.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -71,6 +71,21 @@ uint64_t DeclaredTiffPixels(const uint8_t* data, size_t size) {
   return width * height;
 }
 
+// The largest frame a video's sample entries declare (width and height 24 bytes after the
+// entry's type), for the codecs phones and the web use; the entries follow the sample
+// description box, and the same names stand among the brands before it.
+uint64_t DeclaredVideoPixels(const uint8_t* data, size_t size) {
+  uint64_t largest = 0;
+  size_t from = 0;
+  while (from + 4 <= size && std::memcmp(data + from, "stsd", 4) != 0) ++from;
+  for (size_t i = from; i + 32 <= size; ++i)
+    for (const char* entry : {"avc1", "hvc1", "hev1", "mp4v", "av01", "vp09", "s263"})
+      if (std::memcmp(data + i, entry, 4) == 0)
+        largest =
+            std::max(largest, uint64_t(BigEndian(data + i + 28, 2)) * BigEndian(data + i + 30, 2));
+  return largest;
+}
+
 // The size the input declares, found as each reader finds it; 0 when none is seen. While
 // fuzzing, inputs declaring large pictures are left to the hostile-picture tests: decoding
 // megapixels of nothing takes the fuzzer's time without reaching new code.
@@ -85,7 +100,10 @@ uint64_t DeclaredPixels(const uint8_t* data, size_t size) {
     int64_t w = int32_t(little(18)), h = int32_t(little(22));
     return uint64_t(w < 0 ? -w : w) * uint64_t(h < 0 ? -h : h);
   }
-  if (size >= 12 && std::memcmp(data + 4, "ftyp", 4) == 0) return DeclaredHeifPixels(data, size);
+  if (size >= 12 && std::memcmp(data + 4, "ftyp", 4) == 0)
+    return std::max(DeclaredHeifPixels(data, size), DeclaredVideoPixels(data, size));
+  if (size >= 10 && std::memcmp(data, "GIF8", 4) == 0)  // the canvas
+    return uint64_t(LittleEndian(data + 6, 2)) * LittleEndian(data + 8, 2);
   if (size >= 30 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) {
     if (std::memcmp(data + 12, "VP8X", 4) == 0)  // the canvas, 24 bits a side less one
       return uint64_t(LittleEndian(data + 24, 3) + 1) * (LittleEndian(data + 27, 3) + 1);

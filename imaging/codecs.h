@@ -4,12 +4,20 @@
 //
 // Operations:
 //   DecodeJpegFile(path, out), DecodePngFile(path, out), DecodeBitmapFile(path, out),
-//   DecodeHeifFile(path, out), DecodeWebpFile(path, out), DecodeTiffFile(path, out)
+//   DecodeHeifFile(path, out), DecodeWebpFile(path, out), DecodeTiffFile(path, out),
+//   DecodeGifFile(path, out), DecodeJxlFile(path, out), DecodeVideoFile(path, out)
 //                                              the picture upright as the file says it is shown
 //                                              (HEIC and AVIF by their own rotation, TIFF by its
-//                                              Orientation tag, the others by their EXIF
-//                                              orientation); None or Damaged when `out` holds
+//                                              Orientation tag, JPEG XL by its orientation, a
+//                                              video by its display matrix, the others by their
+//                                              EXIF orientation); a GIF's first frame on its
+//                                              canvas; a video's keyframe at or before 1 s (a
+//                                              clip of 1 s or less: its first frame), within a
+//                                              time limit; None or Damaged when `out` holds
 //                                              it, else why not and `out` empty
+//   GifIsAnimated(path)                        whether a GIF file holds a second frame
+//   VideoSeconds(path)                         a video's running time; below 0 for a file that
+//                                              is no video or does not say
 //   DecodeJpegFile(path, out, coverHeight, coverWidth)
 //                                              at the smallest scale of 1/8, 1/4 and 1/2 that
 //                                              leaves the upright picture 3 x coverHeight high
@@ -87,6 +95,11 @@ PictureFault DecodeHeifFile(const std::string& path, Picture& out);
 PictureFault DecodeWebpFile(const std::string& path, Picture& out, Fit fit = {});
 int ReadWebpOrientation(const std::string& path);
 PictureFault DecodeTiffFile(const std::string& path, Picture& out);
+PictureFault DecodeGifFile(const std::string& path, Picture& out);
+PictureFault DecodeJxlFile(const std::string& path, Picture& out);
+PictureFault DecodeVideoFile(const std::string& path, Picture& out);
+bool GifIsAnimated(const std::string& path);
+double VideoSeconds(const std::string& path);
 [[nodiscard]] bool EncodeJpegFile(const Picture& in, const std::string& path, int libjpegQuality,
                                   ExistingFile existing = ExistingFile::Replace,
                                   const std::string& note = "");

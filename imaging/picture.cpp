@@ -21,8 +21,35 @@ bool FileStartsWith(const std::string& head, const char* magic, size_t length) {
   return head.size() >= length && head.compare(0, length, magic, length) == 0;
 }
 
-bool IsHeifHead(const std::string& head) {
+bool IsFtypHead(const std::string& head) {
   return head.size() >= 12 && head.compare(4, 4, "ftyp") == 0;
+}
+
+// HEIF and MP4 files both begin with a file type box; its brands tell them apart.
+bool IsHeifHead(const std::string& head) {
+  const auto* data = reinterpret_cast<const uint8_t*>(head.data());
+  return IsFtypHead(head) && heif_check_filetype(data, int(head.size())) != heif_filetype_no;
+}
+
+// MP4, MOV and 3GP files (an ISO media file that is no HEIF picture; an old QuickTime file
+// may begin with another atom), and Matroska and WebM files.
+bool IsVideoHead(const std::string& head) {
+  if (FileStartsWith(head, "\x1A\x45\xDF\xA3", 4)) return true;
+  if (IsFtypHead(head)) return !IsHeifHead(head);
+  if (head.size() < 8) return false;
+  for (const char* atom : {"moov", "mdat", "wide", "free", "skip", "pnot"})
+    if (head.compare(4, 4, atom) == 0) return true;
+  return false;
+}
+
+bool IsGifHead(const std::string& head) {
+  return FileStartsWith(head, "GIF87a", 6) || FileStartsWith(head, "GIF89a", 6);
+}
+
+// A bare JPEG XL code stream, or one in its container.
+bool IsJxlHead(const std::string& head) {
+  return FileStartsWith(head, "\xFF\x0A", 2) ||
+         FileStartsWith(head, "\0\0\0\x0CJXL \r\n\x87\n", 12);
 }
 
 bool IsWebpHead(const std::string& head) {
@@ -68,7 +95,7 @@ bool IsPreview(const PictureWanted& wanted) { return wanted.width > 0 && wanted.
 // For a preview, the picture only as large as it takes to cover the view: a JPEG decoded at a
 // reduced scale (a progressive one from its DC coefficients alone, when it is whole), a PNG
 // or bitmap averaged as it is read, a still WebP scaled down by libwebp. Other pictures are
-// read whole.
+// read whole: of a video, one frame.
 PictureFault DecodeByContent(const std::string& path, const std::string& head, Picture& out,
                              const PictureWanted& wanted) {
   Fit view;
@@ -83,6 +110,9 @@ PictureFault DecodeByContent(const std::string& path, const std::string& head, P
   if (IsHeifHead(head)) return DecodeHeifFile(path, out);
   if (IsWebpHead(head)) return DecodeWebpFile(path, out, view);
   if (IsTiffHead(head)) return DecodeTiffFile(path, out);
+  if (IsGifHead(head)) return DecodeGifFile(path, out);
+  if (IsJxlHead(head)) return DecodeJxlFile(path, out);
+  if (IsVideoHead(head)) return DecodeVideoFile(path, out);
   return PictureFault::NotAPicture;
 }
 
@@ -123,7 +153,20 @@ bool BrowsersShowFile(const std::string& path) {
   ReadFileHead(path, head);
   // Browsers show a WebP as stored, whatever its EXIF orientation says.
   if (IsWebpHead(head)) return ReadWebpOrientation(path) == 1;
-  return !IsTiffHead(head) && (!IsHeifHead(head) || IsAvifHead(head));
+  return !IsTiffHead(head) && !IsJxlHead(head) && (!IsHeifHead(head) || IsAvifHead(head));
+}
+
+bool IsMovingPicture(const std::string& path) {
+  std::string head;
+  ReadFileHead(path, head);
+  if (IsVideoHead(head)) return true;
+  return IsGifHead(head) && GifIsAnimated(path);
+}
+
+double MovieSeconds(const std::string& path) {
+  std::string head;
+  if (!ReadFileHead(path, head) || !IsVideoHead(head)) return -1;
+  return VideoSeconds(path);
 }
 
 PictureRef ScaledPicture(const PictureRef& picture, int width, int height) {

@@ -1,9 +1,11 @@
 // imaging/picture.h - reading picture files, found by content, and writing pictures as JPEG.
 //
 // Operations:
-//   ReadPicture(path, wanted)       a BMP, JPEG, PNG, HEIC, AVIF, WebP or TIFF file, found by
-//                                   content, upright as it is meant to be shown, with why there
-//                                   is none or why it is damaged; as much of it as `wanted` says:
+//   ReadPicture(path, wanted)       a BMP, JPEG, PNG, HEIC, AVIF, WebP, TIFF, GIF or JPEG XL
+//                                   file, or one still of a video (MP4, MOV, 3GP, Matroska,
+//                                   WebM: a keyframe near 1 s), found by content, upright as it
+//                                   is meant to be shown, with why there is none or why it is
+//                                   damaged; as much of it as `wanted` says:
 //     WholePicture()                every pixel, with the colour profile if it is one for RGB
 //     CoverHeight(height)           the same, but a JPEG may be decoded at 1/2, 1/4 or 1/8
 //                                   scale, still at least 3 x height high, its full size kept in
@@ -37,8 +39,12 @@
 //                                   has none or is no JPEG
 //   BrowsersShowFile(path)          false for a file whose content web browsers cannot show
 //                                   as it is meant to be shown (HEIC and other HEIF that is not
-//                                   AVIF, TIFF, a still WebP turned by an EXIF orientation,
+//                                   AVIF, TIFF, JPEG XL, a still WebP turned by an EXIF orientation,
 //                                   which browsers ignore there); true otherwise
+//   IsMovingPicture(path)           a video or an animated GIF, by content: a file whose one
+//                                   picture is not all it holds, so it is never rewritten
+//   MovieSeconds(path)              a video's running time in seconds; below 0 for a file that
+//                                   is no video or does not say
 //
 // None keeps state of its own, so that any thread may use them at once.
 // The picture type, its faults, its limits and its memory gate are in imaging/pixels.h; the
@@ -66,5 +72,7 @@ PictureFault WritePictureJpeg(const PictureRef& picture, const std::string& path
                               ExistingFile existing = ExistingFile::Replace,
                               const std::string& note = "");
 bool BrowsersShowFile(const std::string& path);
+bool IsMovingPicture(const std::string& path);
+double MovieSeconds(const std::string& path);
 JpegLayout ReadJpegLayout(const std::string& path);
 std::string ReadJpegNote(const std::string& path);

@@ -37,7 +37,7 @@ bool KeepsItsName(const std::string& name) {
   size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
   std::string extension = UpperCase(name.substr(dot + 1));
-  for (const char* kept : {"JPG", "JPEG", "JPE", "JFIF", "PNG", "BMP"})
+  for (const char* kept : {"JPG", "JPEG", "JPE", "JFIF", "PNG", "BMP", "GIF"})
     if (extension == kept) return true;
   return false;
 }

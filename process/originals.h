@@ -9,7 +9,7 @@
 //   (both: RewriteFault::None when done; else why not, with the album folder and the Trash as
 //   they were)
 //   KeepsItsName(name)                 a name that still fits a picture rewritten as JPEG: one
-//                                      ending in .jpg, .jpeg, .jpe, .jfif, .png or .bmp
+//                                      ending in .jpg, .jpeg, .jpe, .jfif, .png, .bmp or .gif
 //   ConvertedName(name, taken)         base + ".jpg", else base + "-2.jpg", "-3.jpg"...: the first
 //                                      that `taken` (names upper-cased) does not hold
 //

@@ -125,9 +125,23 @@ std::vector<PictureEntry> ListWithCaptions(const std::string& folder,
   return entries;
 }
 
+// A Live Photo's movie takes the new name of its picture, so that the pair stays a pair; a
+// movie whose new name is taken keeps its old one.
+void RenameLivePhotoMovies(const std::string& folder, const std::vector<std::string>& movies,
+                           const std::string& newName) {
+  for (const std::string& movie : movies) {
+    std::string moved = LivePhotoMovieName(movie, newName);
+    if (IsBareFileName(movie) && IsBareFileName(moved))
+      (void)RenameNoReplace(folder + movie, folder + moved);
+  }
+}
+
 void RenamePictures(Run& run) {
   const std::string& folder = run.settings.albumFolder;
   const std::vector<PictureEntry> entries = run.report.entries;
+  std::vector<std::string> present;
+  ListFolder(folder, "*", present);
+  const std::map<std::string, std::vector<std::string>> movies = LivePhotoMovies(folder, present);
   // Each caption by the name its picture has now; a picture listed twice keeps its first.
   std::map<std::string, std::string> captions;
   for (const PictureEntry& entry : entries) captions.emplace(entry.fileName, entry.caption);
@@ -145,6 +159,8 @@ void RenamePictures(Run& run) {
     // A thumbnail follows only its own picture: moved alone it would show another one's. A
     // picture without one yet has none to move; the thumbnail pass makes it.
     (void)RenameNoReplace(folder + ThumbnailName(name), folder + ThumbnailName(step.newName));
+    auto motion = movies.find(name);
+    if (motion != movies.end()) RenameLivePhotoMovies(folder, motion->second, step.newName);
     auto caption = captions.find(name);
     if (caption == captions.end()) continue;
     captions[step.newName] = caption->second;
@@ -194,6 +210,8 @@ std::vector<Rewrite> PlanRewrites(const Run& run) {
   for (const std::string& name : ListedFiles(run.report.entries)) {
     if (!IsBareFileName(name)) continue;
     if (s.reduceTarget == 0 && BrowsersShowFile(s.albumFolder + name)) continue;
+    // A video or an animation is more than its one picture: never rewritten.
+    if (IsMovingPicture(s.albumFolder + name)) continue;
     Rewrite r{name, ""};
     if (!KeepsItsName(name)) {
       r.newName = ConvertedName(name, taken);

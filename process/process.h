@@ -5,11 +5,12 @@
 //   ProcessAlbum(settings, entries, progress)  the passes the settings ask for over the
 //                                     pictures the entries name, and pictures in formats web
 //                                     browsers cannot show rewritten as JPEG whatever the reduce
-//                                     option; a report of every step and the album's entries
-//                                     after the run. progress(pass, done, count, preview) runs
-//                                     on the calling thread as each picture of a pass is done,
-//                                     in list order. The previews' reading ahead waits while it
-//                                     runs
+//                                     option; videos and animated GIFs never rewritten, a Live
+//                                     Photo's movie renamed with its picture; a report of every
+//                                     step and the album's entries after the run.
+//                                     progress(pass, done, count, preview) runs on the calling
+//                                     thread as each picture of a pass is done, in list order.
+//                                     The previews' reading ahead waits while it runs
 //   PassName(pass)                    "reduce", "convert" or "thumbnails", as the window names
 //                                     the pass it counts
 //   PictureAtHeight(folder, name, target)  a picture of the folder scaled to the target height

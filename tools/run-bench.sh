@@ -36,6 +36,8 @@ start=$(date +%s)
 "$BUILD/album_bench" --conversion "$BUILD/bench-work"
 # Process run again on a grown album: what a second and a third run cost.
 "$BUILD/album_bench" --again "$BUILD/bench-photos" "$BUILD/bench-work"
+# A phone's 4K video thumbnailed, against the ffmpeg command doing the same.
+"$BUILD/album_bench" --video "$BUILD/bench-work"
 # The interactive moments: previews and the window against their floors, in the same run, on
 # a virtual display when there is no display. The display stays up between the programs, as a
 # desktop's does: one that resets when its last program ends would still be resetting as the

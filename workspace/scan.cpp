@@ -1,17 +1,25 @@
 // workspace/scan.cpp - the picture folder and the background library listed.
 #include "workspace/scan.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
+#include "imaging/picture.h"
 #include "system/files.h"
 #include "system/text.h"
 #include "workspace/workspace.h"
 
 namespace {
 
-// What cameras, phones, scanners and the web name their pictures.
-const char* const PictureExtensions[] = {"jpg",  "jpeg", "jpe",  "jfif", "png", "bmp", "webp",
-                                         "avif", "heic", "heif", "hif",  "tif", "tiff"};
+// What cameras, phones, scanners and the web name their pictures, then their videos.
+const char* const PictureExtensions[] = {"jpg",  "jpeg", "jpe",  "jfif", "png", "bmp",  "webp",
+                                         "avif", "heic", "heif", "hif",  "tif", "tiff", "gif",
+                                         "jxl",  "mp4",  "m4v",  "mov",  "3gp", "mkv",  "webm"};
+const char* const MovieExtensions[] = {"mp4", "m4v", "mov", "3gp", "mkv", "webm"};
+
+// A Live Photo's movie runs about three seconds; a clip longer than this is a video of its own.
+constexpr double LongestLivePhotoSeconds = 4.5;
 
 // A name the album page can carry inside its quoted links, on one line: no line end, no
 // double quote, no other control character (C1 controls of UTF-8 names included). Nor a
@@ -32,7 +40,40 @@ bool IsPictureName(const std::string& name) {
   return name[0] != ThumbnailPrefix && PageCanCarry(name);
 }
 
+std::string BaseOfName(const std::string& name) {
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
 }  // namespace
+
+bool IsMovieName(const std::string& name) {
+  std::string extension = PictureExtension(name);
+  for (const char* movie : MovieExtensions)
+    if (SameIgnoringCase(extension, movie)) return true;
+  return false;
+}
+
+std::map<std::string, std::vector<std::string>> LivePhotoMovies(
+    const std::string& folder, const std::vector<std::string>& names) {
+  std::map<std::string, std::string> stills;  // a still picture by its base, upper-cased
+  for (const std::string& name : names)
+    if (IsPictureName(name) && !IsMovieName(name))
+      stills.emplace(UpperCase(BaseOfName(name)), name);
+  std::map<std::string, std::vector<std::string>> movies;
+  for (const std::string& name : names) {
+    if (!IsPictureName(name) || !IsMovieName(name)) continue;
+    auto still = stills.find(UpperCase(BaseOfName(name)));
+    if (still == stills.end()) continue;
+    double seconds = MovieSeconds(folder + name);
+    if (seconds >= 0 && seconds <= LongestLivePhotoSeconds) movies[still->second].push_back(name);
+  }
+  return movies;
+}
+
+std::string LivePhotoMovieName(const std::string& movie, const std::string& pictureName) {
+  return BaseOfName(pictureName) + movie.substr(BaseOfName(movie).size());
+}
 
 std::string ThumbnailName(const std::string& name) { return ThumbnailPrefix + name; }
 
@@ -54,9 +95,12 @@ std::string PicturePatterns(const std::string& separator) {
 
 std::vector<std::string> ListPictureNames(const std::string& folder) {
   std::vector<std::string> names, pictures;
-  if (ListFolder(folder, "*.*", names))
-    for (const std::string& name : names)
-      if (IsPictureName(name)) pictures.push_back(name);
+  if (!ListFolder(folder, "*.*", names)) return pictures;
+  std::set<std::string> motion;
+  for (const auto& pair : LivePhotoMovies(folder, names))
+    motion.insert(pair.second.begin(), pair.second.end());
+  for (const std::string& name : names)
+    if (IsPictureName(name) && !motion.count(name)) pictures.push_back(name);
   return pictures;
 }
 

@@ -18,7 +18,8 @@ deb=$(ls "$work"/quorel_"$VERSION"_*.deb 2>/dev/null)
 [ "$(dpkg-deb -f "$deb" Package)" = quorel ] || fail "the package is not named quorel"
 [ "$(dpkg-deb -f "$deb" Version)" = "$VERSION" ] || fail "the package version is not $VERSION"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libjpeg62-turbo libpng16-16 libc6; do
+for library in libqt6widgets6 libjpeg62-turbo libpng16-16 libc6 libavformat59 libavcodec59 \
+               libswscale6 libgif7 libjxl0.7; do
   echo "$depends" | grep -q "\\b$library (>= " || fail "Depends lacks $library: $depends"
 done
 # The fonts the layout was measured with; Qt's Wayland plugin for a native Wayland window.

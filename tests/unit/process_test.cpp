@@ -23,6 +23,7 @@
 #include "system/text.h"
 #include "tests/support/album.h"
 #include "tests/support/formats.h"
+#include "tests/support/moving.h"
 #include "tests/support/pictures.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
@@ -118,6 +119,9 @@ TEST(RenameNumberTest, NewNameIsPrefixNumberDotAndThePictureExtensionOrTheLastTh
       {"pic", "noextension", 4, "pic004.ion"},
       {"pic", "ab", 5, "pic005.ab"},
       {"pic", "a.jpg", 1000, "pic100.jpg"},
+      {"pic", "VID_0001.mp4", 9, "pic009.mp4"},
+      {"pic", "clip.webm", 10, "pic010.webm"},
+      {"pic", "camera.JXL", 11, "pic011.JXL"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(NumberedName(c.prefix, c.counter, c.name), c.expected) << c.name;
@@ -656,6 +660,79 @@ TEST_F(ProcessDataTest, UnderNoAdjustASidewaysWebpIsWrittenUprightAsJpeg) {
   EXPECT_EQ(ReadBytes(trash + "side.webp"), before[Rel("side.webp")]);
   // Once upright, it is left alone.
   EXPECT_EQ(StepLines(Run(Settings(false, 0, false), report.entries)), Lines());
+}
+
+// A phone's camera folder: videos beside pictures, a Live Photo's movie beside its picture,
+// GIFs and JPEG XL. Videos and animations are never rewritten but get thumbnails; a Live
+// Photo's movie is no entry and goes along with its picture's new name; a still GIF is reduced
+// like a PNG; JPEG XL becomes JPEG.
+TEST_F(ProcessDataTest, VideosGifsAndJpegXlOfAPhoneFolder) {
+  using namespace testmoving;
+  const std::string x264 = "-c:v libx264 -g 10 -pix_fmt yuv420p";
+  auto clip = [](int frames, uint32_t seed) {
+    return std::vector<Picture>(size_t(frames), MakePhoto(320, 240, seed));
+  };
+  ASSERT_TRUE(WriteVideoFile(clip(20, 1), 10, Path("VID_0001.mp4"), x264));
+  ASSERT_TRUE(TurnVideoClockwise(Path("VID_0001.mp4")));  // shot upright
+  WritePhotoJpeg(Path("IMG_0002.JPG"), 640, 480, 2);
+  ASSERT_TRUE(WriteVideoFile(clip(30, 3), 10, Path("img_0002.mov"), x264));  // its motion
+  WritePhotoJpeg(Path("IMG_0003.JPG"), 640, 480, 4);
+  ASSERT_TRUE(WriteVideoFile(clip(12, 5), 2, Path("IMG_0003.MOV"), x264));  // 6 s: a video
+  ASSERT_TRUE(WriteVideoFile(clip(10, 6), 10, Path("clip.3gp"), x264));
+  Picture still = MakeFlat(320, 240, 40, 90, 200);
+  ASSERT_TRUE(WriteGifFile({still, MakeFlat(320, 240, 200, 90, 40)}, Path("party.gif")));
+  ASSERT_TRUE(WriteGifFile({still}, Path("logo.GIF")));
+  const std::string adobe = ReadBytes("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
+  ASSERT_FALSE(adobe.empty());
+  ASSERT_TRUE(WriteJxlFile(MakePhoto(480, 640, 7), Path("camera.jxl"), 6,  // stored sideways
+                           std::vector<uint8_t>(adobe.begin(), adobe.end())));
+  const Files before = Snapshot();
+
+  std::vector<PictureEntry> entries = Scanned();
+  ASSERT_EQ(NamesOf(entries), (Lines{"camera.jxl", "clip.3gp", "IMG_0002.JPG", "IMG_0003.JPG",
+                                     "IMG_0003.MOV", "logo.GIF", "party.gif", "VID_0001.mp4"}));
+  ProcessReport reduced = Run(Settings(false, 480, true), entries);
+  EXPECT_EQ(NamesOf(reduced.entries),
+            (Lines{"camera.jpg", "clip.3gp", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0003.MOV",
+                   "logo.GIF", "party.gif", "VID_0001.mp4"}));
+  Lines rewrites;
+  for (const StepReport& step : reduced.steps)
+    if (step.step != ProcessStep::Thumbnail) rewrites.push_back(DescribeStep(step));
+  EXPECT_EQ(rewrites, (Lines{"camera.jxl: converted to camera.jpg", "IMG_0002.JPG: left as it is",
+                             "IMG_0003.JPG: left as it is", "logo.GIF: reduced"}));
+  for (const char* name : {"VID_0001.mp4", "img_0002.mov", "IMG_0003.MOV", "clip.3gp", "party.gif"})
+    EXPECT_EQ(ReadBytes(Path(name)), before.at(Rel(name))) << name;
+  // The JPEG XL's turn and colour profile arrive in its JPEG; the still GIF holds JPEG data.
+  ExpectWrittenJpeg(Path("camera.jpg"), 640, 480);
+  PictureRef converted = ReadPicture(Path("camera.jpg")).picture;
+  ASSERT_TRUE(converted);
+  EXPECT_EQ(std::string(converted->colourProfile.begin(), converted->colourProfile.end()), adobe);
+  ExpectWrittenJpeg(Path("logo.GIF"), 320, 240);
+  std::string trash = std::string(getenv("XDG_DATA_HOME")) + "/Trash/files/";
+  EXPECT_EQ(ReadBytes(trash + "camera.jxl"), before.at(Rel("camera.jxl")));
+  EXPECT_EQ(ReadBytes(trash + "logo.GIF"), before.at(Rel("logo.GIF")));
+  // Every entry has its thumbnail, JPEG data 160 high: a video's shows its frame upright.
+  for (const PictureEntry& entry : reduced.entries) {
+    bool turned = entry.fileName == "VID_0001.mp4";
+    ExpectWrittenJpeg(Path(ThumbnailName(entry.fileName)), turned ? 120 : 213, 160);
+  }
+  EXPECT_FALSE(FileExists(Path(ThumbnailName("img_0002.mov"))));
+
+  // Run again with the same options, Process finds everything done.
+  const Files reducedFiles = Snapshot();
+  ProcessReport again = Run(Settings(false, 480, true), reduced.entries);
+  for (const StepReport& step : again.steps) EXPECT_TRUE(step.kept) << DescribeStep(step);
+  EXPECT_EQ(Snapshot(), reducedFiles);
+
+  // Numbered: each keeps its extension, and the Live Photo's movie goes with its picture.
+  ProcessReport renamed = Run(Settings(true, 0, false), reduced.entries);
+  EXPECT_EQ(NamesOf(renamed.entries),
+            (Lines{"pic001.jpg", "pic002.3gp", "pic003.JPG", "pic004.JPG", "pic005.MOV",
+                   "pic006.GIF", "pic007.gif", "pic008.mp4"}));
+  EXPECT_EQ(ReadBytes(Path("pic003.mov")), before.at(Rel("img_0002.mov")));
+  EXPECT_EQ(ReadBytes(Path("pic008.mp4")), before.at(Rel("VID_0001.mp4")));
+  EXPECT_EQ(ReadBytes(Path("1pic008.mp4")), reducedFiles.at(Rel("1VID_0001.mp4")));
+  EXPECT_FALSE(FileExists(Path("img_0002.mov")));
 }
 
 // Process run again on a growing album redoes what changed since, and only that: pictures

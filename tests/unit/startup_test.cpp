@@ -13,6 +13,8 @@
 #include "app/startup.h"
 #include "imaging/picture.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/moving.h"
+#include "tests/support/pictures.h"
 #include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit_qt.h"
@@ -29,12 +31,14 @@ using Names = std::vector<std::string>;
 TEST_F(StartUpTest, ScanListsPicturesByExtensionInNameOrderWithoutRegardToCase) {
   TempFolder album;
   for (const char* name :
-       {"photo.JPG",  "photo.jpg", "photo.Jpg",  "photo.gif",      "1999.jpg",
-        "1photo.jpg", "Zebra.png", "apple.BMP",  "noextension",    "abcdefghijklmnopqrstu.jpg",
-        "b.png.txt",  ".dot.jpg",  "picture.jp", "IMG_4512.HEIC",  "a.jpeg",
-        "b.JPE",      "c.jfif",    "d.webp",     "e.Avif",         "f.heif",
-        "g.hif",      "h.tif",     "i.TIFF",     "1IMG_4512.HEIC", "j.heics",
-        "k.tiff.bak", "l.svg"})
+       {"photo.JPG",    "photo.jpg", "photo.Jpg",  "photo.gif",      "1999.jpg",
+        "1photo.jpg",   "Zebra.png", "apple.BMP",  "noextension",    "abcdefghijklmnopqrstu.jpg",
+        "b.png.txt",    ".dot.jpg",  "picture.jp", "IMG_4512.HEIC",  "a.jpeg",
+        "b.JPE",        "c.jfif",    "d.webp",     "e.Avif",         "f.heif",
+        "g.hif",        "h.tif",     "i.TIFF",     "1IMG_4512.HEIC", "j.heics",
+        "k.tiff.bak",   "l.svg",     "m.MP4",      "n.m4v",          "o.Mov",
+        "p.3GP",        "q.mkv",     "r.WebM",     "s.jxl",          "t.avi",
+        "1VID_0001.mp4"})
     WriteBytes(album / name, "x");
   MakeFolder(album / "holiday.jpg");
   MakeFolder(album / "1folder.png");
@@ -46,12 +50,38 @@ TEST_F(StartUpTest, ScanListsPicturesByExtensionInNameOrderWithoutRegardToCase) 
              "apple.BMP                ", "b.JPE                    ", "c.jfif                   ",
              "d.webp                   ", "e.Avif                   ", "f.heif                   ",
              "g.hif                    ", "h.tif                    ", "holiday.jpg              ",
-             "i.TIFF                   ", "IMG_4512.HEIC            ", "photo.JPG                ",
-             "photo.Jpg                ", "photo.jpg                ",
-             "Zebra.png                "}));
+             "i.TIFF                   ", "IMG_4512.HEIC            ", "m.MP4                    ",
+             "n.m4v                    ", "o.Mov                    ", "p.3GP                    ",
+             "photo.gif                ", "photo.JPG                ", "photo.Jpg                ",
+             "photo.jpg                ", "q.mkv                    ", "r.WebM                   ",
+             "s.jxl                    ", "Zebra.png                "}));
   // A 25-character name widens the name column: it reads back whole, with no caption.
   EXPECT_EQ(Workspace.entries.at(2).fileName, "abcdefghijklmnopqrstu.jpg");
   EXPECT_EQ(Workspace.entries.at(2).caption, "");
+}
+
+// A Live Photo is a picture and a short movie of its base name: the movie is its motion, not
+// an entry. A long movie, a movie alone, or a "movie" that holds no video is listed.
+TEST_F(StartUpTest, ScanLeavesOutTheMoviesOfLivePhotos) {
+  TempFolder album;
+  auto movie = [&](const std::string& name, int seconds) {
+    std::vector<Picture> frames(size_t(seconds) * 2, testpictures::MakeFlat(32, 32, 90, 90, 90));
+    ASSERT_TRUE(testmoving::WriteVideoFile(frames, 2, album / name, "-c:v libx264"));
+  };
+  WriteBytes(album / "IMG_0001.jpg", "x");
+  movie("IMG_0001.MOV", 2);
+  WriteBytes(album / "IMG_0002.HEIC", "x");
+  movie("img_0002.mov", 3);  // any letter case
+  WriteBytes(album / "IMG_0003.JPG", "x");
+  movie("IMG_0003.MOV", 6);  // a video of its own
+  movie("IMG_0004.MOV", 2);  // no picture beside it
+  WriteBytes(album / "IMG_0005.jpg", "x");
+  ASSERT_TRUE(MakeJpeg(album / "IMG_0005.mov"));  // named a movie, holding a picture
+  WriteBytes(album / "VID_0006.mp4.jpg", "x");    // another base name
+  movie("VID_0006.mp4", 2);
+  EXPECT_EQ(ListPictureNames(album.path()),
+            (Names{"IMG_0001.jpg", "IMG_0002.HEIC", "IMG_0003.JPG", "IMG_0003.MOV", "IMG_0004.MOV",
+                   "IMG_0005.jpg", "IMG_0005.mov", "VID_0006.mp4", "VID_0006.mp4.jpg"}));
 }
 
 TEST_F(StartUpTest, ScanKeepsLongNamesWholeAndReplacesTheWholeList) {
@@ -432,8 +462,10 @@ TEST(StartUpChooser, OpensInThePicturesFolderWithThePictureFilterFirst) {
     if (c.makeFolder) {
       ASSERT_TRUE(MakeJpeg(album + "a.jpg"));
     }
-    for (const char* name : {"b.PNG", "c.bmp", "d.html", "e.txt", "f.jpeg", "g.htm", "h.Jpg",
-                             "IMG_4512.HEIC", "k.AVIF", "l.webp", "n.Tiff", "p.JFIF", "q.gif"})
+    for (const char* name :
+         {"b.PNG",         "c.bmp",  "d.html", "e.txt",  "f.jpeg", "g.htm", "h.Jpg",
+          "IMG_4512.HEIC", "k.AVIF", "l.webp", "n.Tiff", "p.JFIF", "q.gif", "r.jxl",
+          "VID_0001.MP4",  "s.mov",  "t.3gp",  "u.webm", "w.mkv",  "x.m4v", "y.avi"})
       if (c.makeFolder) WriteBytes(album + name, "x");
     AnswerDialogsWith(nullptr);
     ResetWorkspace();
@@ -472,7 +504,7 @@ TEST(StartUpChooser, OpensInThePicturesFolderWithThePictureFilterFirst) {
         return shown;
       };
       // The folder is listed in the background; give it time to settle.
-      (void)QTest::qWaitFor([&] { return model->rowCount(dir) >= 10; }, 5000);
+      (void)QTest::qWaitFor([&] { return model->rowCount(dir) >= 18; }, 5000);
       QTest::qWait(100);
       listed = names();
       dialog->selectNameFilter(filters.value(1));
@@ -486,15 +518,19 @@ TEST(StartUpChooser, OpensInThePicturesFolderWithThePictureFilterFirst) {
     EXPECT_EQ(RunWithoutArgument(), 0);
     AnswerDialogsWith(nullptr);
     EXPECT_EQ(FromQt(folder), c.makeFolder ? album : home.path());
-    EXPECT_EQ(labels, QStringList({"Pictures (*.jpg *.jpeg *.jpe *.jfif *.png *.bmp *.webp *.avif "
-                                   "*.heic *.heif *.hif *.tif *.tiff)",
-                                   "Html page (*.html)"}));
+    EXPECT_EQ(labels,
+              QStringList({"Pictures and videos (*.jpg *.jpeg *.jpe *.jfif *.png *.bmp *.webp "
+                           "*.avif *.heic *.heif *.hif *.tif *.tiff *.gif *.jxl *.mp4 *.m4v "
+                           "*.mov *.3gp *.mkv *.webm)",
+                           "Html page (*.html)"}));
     if (!c.makeFolder) {
       EXPECT_EQ(later.messages, Names{"Nothing selected - will exit."});
       continue;
     }
-    EXPECT_EQ(listed, QStringList({"IMG_4512.HEIC", "a.jpg", "b.PNG", "c.bmp", "f.jpeg", "h.Jpg",
-                                   "k.AVIF", "l.webp", "n.Tiff", "p.JFIF"}));
+    EXPECT_EQ(listed,
+              QStringList({"IMG_4512.HEIC", "VID_0001.MP4", "a.jpg", "b.PNG", "c.bmp", "f.jpeg",
+                           "h.Jpg", "k.AVIF", "l.webp", "n.Tiff", "p.JFIF", "q.gif", "r.jxl",
+                           "s.mov", "t.3gp", "u.webm", "w.mkv", "x.m4v"}));
     EXPECT_EQ(pages, QStringList({"d.html"}));
     EXPECT_EQ(Workspace.albumFolder, album);
     EXPECT_TRUE(later.messages.empty());
