@@ -41,6 +41,7 @@ TEST_F(ProcessPhotosTest, EveryPhotoGetsAThumbnailThatLooksLikeIt) {
   }
   ScanPictureFolder();
   ASSERT_EQ(AlbumNames(), names);
+  ClickItem(PictureList, 0);
 
   PressProcess();
 
@@ -60,6 +61,7 @@ TEST_F(ProcessPhotosTest, EveryPhotoGetsAThumbnailThatLooksLikeIt) {
     // scores 1.5 or more, a mirrored or wrong one 20 or more.
     EXPECT_LT(MeanAbsoluteDifference(decoded, references[i]), 1.25);
   }
+  // The preview shows the selected picture again, at the preview's size.
   PictureRef shown = ShownPicture(PicturePreview);
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->width, 200);

@@ -207,7 +207,7 @@ TEST_F(ProcessWorkersTest, TheTitleCountsThePicturesAndAllIsAsBeforeAfterward) {
   ASSERT_EQ(seen.size(), 7u);
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(seen[size_t(i)].title, "Quorel - " + std::to_string(i + 1) + " of 6");
+    EXPECT_EQ(seen[size_t(i)].title, "Quorel - thumbnails " + std::to_string(i + 1) + " of 6");
     EXPECT_EQ(seen[size_t(i)].cursor, Qt::WaitCursor);
     if (i == 2) {
       EXPECT_EQ(seen[size_t(i)].previewRed, -1);
