@@ -8,6 +8,7 @@
 #include "system/text.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "ui/foldercaptions.h"
 #include "ui/pictureview.h"
 #include "workspace/workspace.h"
 
@@ -93,6 +94,7 @@ void WriteAlbumPage() {
   SavedPage saved;
   {
     BusyScope busy;
+    FinishFolderCaptions();
     saved = SaveAlbumPage(ReadPageSettings());
     if (!saved.clashName.empty())
       ShowMessage("The background picture " + saved.clashName +
@@ -120,6 +122,7 @@ ProcessSettings ReadProcessSettings() {
 
 void ProcessPictures() {
   BusyScope busy;
+  FinishFolderCaptions();
   const ProcessSettings settings = ReadProcessSettings();
   const std::string title = WindowTitle(MainWindow);
   ProcessReport report = ProcessAlbum(

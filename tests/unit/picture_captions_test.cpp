@@ -1,139 +1,21 @@
 // Captions read from pictures' own metadata: every field photo tools write, in every format the
 // tool reads, in every character coding, with the stock texts of cameras and editors left out.
-// The fixtures are written here with exiv2 (libheif and libwebp where exiv2 does not write).
+// The fixtures are written in the test (tests/support/captioned.h).
 #include <gtest/gtest.h>
-#include <zlib.h>
-#include <exiv2/exiv2.hpp>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "imaging/captions.h"
-#include "samples/picture_files.h"
 #include "system/text.h"
+#include "tests/support/captioned.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/formats.h"
-#include "tests/support/pictures.h"
 
 namespace {
 
-enum Format { Jpeg, Png, Webp, Tiff, Heic };
-
-// What a fixture carries; exiv2 writes it into the file.
-struct Metadata {
-  Exiv2::ExifData exif;
-  Exiv2::IptcData iptc;
-  Exiv2::XmpData xmp;
-};
-
+using namespace testcaptions;
 using Fill = std::function<void(Metadata&)>;
-
-void AltText(Exiv2::XmpData& xmp, const char* key, const std::vector<std::string>& languages) {
-  Exiv2::LangAltValue value;
-  for (const std::string& text : languages) value.read(text);
-  xmp.add(Exiv2::XmpKey(key), &value);
-}
-
-void IptcBytes(Exiv2::IptcData& iptc, const char* key, const std::string& bytes) {
-  Exiv2::StringValue value(bytes);
-  iptc.add(Exiv2::IptcKey(key), &value);
-}
-
-void UserComment(Exiv2::ExifData& exif, const std::string& raw,
-                 Exiv2::ByteOrder order = Exiv2::littleEndian) {
-  Exiv2::CommentValue value;
-  value.read(reinterpret_cast<const Exiv2::byte*>(raw.data()), long(raw.size()), order);
-  exif.add(Exiv2::ExifKey("Exif.Photo.UserComment"), &value);
-}
-
-std::string Utf16(const std::u16string& text, bool little, bool mark = false) {
-  std::string out;
-  auto put = [&](char16_t unit) {
-    out += little ? char(unit & 0xFF) : char(unit >> 8);
-    out += little ? char(unit >> 8) : char(unit & 0xFF);
-  };
-  if (mark) put(0xFEFF);
-  for (char16_t unit : text) put(unit);
-  return out;
-}
-
-std::string ExifBlock(const Exiv2::ExifData& exif, Exiv2::ByteOrder order) {
-  Exiv2::Blob blob;
-  Exiv2::ExifParser::encode(blob, order, exif);
-  return std::string(blob.begin(), blob.end());
-}
-
-std::string XmpPacket(const Exiv2::XmpData& xmp) {
-  std::string packet;
-  Exiv2::XmpParser::encode(packet, xmp);
-  return packet;
-}
-
-// One PNG chunk, inserted right after the header chunk.
-void AddPngChunk(const std::string& path, const std::string& type, const std::string& data) {
-  std::string bytes = ReadBytes(path);
-  std::string chunk;
-  for (int shift = 24; shift >= 0; shift -= 8) chunk += char(data.size() >> shift);
-  std::string body = type + data;
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
-  chunk += body;
-  for (int shift = 24; shift >= 0; shift -= 8) chunk += char(crc >> shift);
-  WriteBytes(path, bytes.insert(33, chunk));
-}
-
-// A small picture of the format with the metadata in it: exiv2 writes JPEG, PNG and TIFF;
-// a WebP and a HEIC get their EXIF (big-endian in the HEIC, as some phones write it) and XMP
-// blocks from libwebp and libheif.
-bool WritePicture(Format format, const std::string& path, const Metadata& m) {
-  Picture photo = testpictures::MakePhoto(32, 24, 7);
-  testformats::Extras extras;
-  if (!m.exif.empty())
-    extras.exif = ExifBlock(m.exif, format == Heic ? Exiv2::bigEndian : Exiv2::littleEndian);
-  if (!m.xmp.empty()) extras.xmp = XmpPacket(m.xmp);
-  switch (format) {
-    case Webp:
-      return testformats::WriteWebpFile(photo, path, extras);
-    case Heic:
-      return testformats::WriteHeifFile(photo, path, false, extras);
-    case Jpeg:
-      if (!MakeJpeg(path)) return false;
-      break;
-    case Png:
-      if (!WritePngFile(photo, path)) return false;
-      break;
-    case Tiff:
-      if (!testformats::WriteTiffFile({photo}, path)) return false;
-      break;
-  }
-  Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
-  image->readMetadata();
-  if (!m.exif.empty()) {
-    Exiv2::ExifData exif = image->exifData();
-    for (const Exiv2::Exifdatum& datum : m.exif) exif[datum.key()].setValue(&datum.value());
-    image->setExifData(exif);
-  }
-  image->setIptcData(m.iptc);
-  image->setXmpData(m.xmp);
-  image->writeMetadata();
-  return true;
-}
-
-const char* Suffix(Format format) {
-  switch (format) {
-    case Jpeg:
-      return ".jpg";
-    case Png:
-      return ".png";
-    case Webp:
-      return ".webp";
-    case Tiff:
-      return ".tif";
-    case Heic:
-      return ".heic";
-  }
-  return "";
-}
 
 struct Case {
   const char* what;
