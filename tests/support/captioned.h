@@ -5,15 +5,28 @@
 #include <zlib.h>
 #include <exiv2/exiv2.hpp>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "samples/picture_files.h"
-#include "tests/support/fixtures.h"
 #include "tests/support/formats.h"
 #include "tests/support/pictures.h"
 
 namespace testcaptions {
+
+// Header only, for the folder maker too, which has no test support library.
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool PutBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return bool(out.flush());
+}
 
 enum Format { Jpeg, Png, Webp, Tiff, Heic };
 
@@ -68,14 +81,14 @@ inline std::string XmpPacket(const Exiv2::XmpData& xmp) {
 
 // One PNG chunk, inserted right after the header chunk.
 inline void AddPngChunk(const std::string& path, const std::string& type, const std::string& data) {
-  std::string bytes = ReadBytes(path);
+  std::string bytes = FileBytes(path);
   std::string chunk;
   for (int shift = 24; shift >= 0; shift -= 8) chunk += char(data.size() >> shift);
   std::string body = type + data;
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
   chunk += body;
   for (int shift = 24; shift >= 0; shift -= 8) chunk += char(crc >> shift);
-  WriteBytes(path, bytes.insert(33, chunk));
+  PutBytes(path, bytes.insert(33, chunk));
 }
 
 // A small picture of the format with the metadata in it: exiv2 writes JPEG, PNG and TIFF;
@@ -93,7 +106,7 @@ inline bool WritePicture(Format format, const std::string& path, const Metadata&
     case Heic:
       return testformats::WriteHeifFile(photo, path, false, extras);
     case Jpeg:
-      if (!MakeJpeg(path)) return false;
+      if (!PutBytes(path, testpictures::JpegBytes(photo, {}))) return false;
       break;
     case Png:
       if (!WritePngFile(photo, path)) return false;
