@@ -184,7 +184,8 @@ bool MeasureWindows(const std::string& folder, int runs, int photos) {
   std::string controls = folder + "/controls.json";
   std::string describe = "--describe-window '" + folder + "/start-up' '" + controls + "'";
   if (std::system(ChildCommand(describe).c_str()) != 0) return false;
-  std::vector<double> mapped, shown, order, bareMapped, bareShown, bareOrder, controlsMapped;
+  std::vector<double> mapped, shown, captioned, order, bareMapped, bareShown, bareOrder,
+      controlsMapped;
   for (int i = 0; i < runs; ++i) {
     WindowMoment q, b, c;
     long long qStart = 0, bStart = 0, cStart = 0;
@@ -197,6 +198,7 @@ bool MeasureWindows(const std::string& folder, int runs, int photos) {
     controlsMapped.push_back(double(c.mapped - cStart) / 1e6);
     mapped.push_back(double(q.mapped - qStart) / 1e6);
     shown.push_back(double(q.shown - qStart) / 1e6);
+    captioned.push_back(double(q.captioned - qStart) / 1e6);
     order.push_back(q.orderMs);
     bareMapped.push_back(double(b.mapped - bStart) / 1e6);
     bareShown.push_back(double(b.shown - bStart) / 1e6);
@@ -216,6 +218,11 @@ bool MeasureWindows(const std::string& folder, int runs, int photos) {
   std::snprintf(what, sizeof what, "start-up on %d camera pictures: window mapped", pictures);
   PrintMomentRow(what, Median(mapped), Median(bareMapped), 1.2);
   PrintMomentRow("start-up: first picture shown", Median(shown), Median(bareShown), 0);
+  // Read after the window shows, on a thread of their own: against the first picture shown.
+  std::printf(
+      "| start-up: every picture's own caption read, against the first picture shown | "
+      "%.0f | %.0f | %.2fx | - |\n",
+      Median(captioned), Median(shown), Median(captioned) / Median(shown));
   std::snprintf(what, sizeof what, "Set order of %d opened, one entry moved", pictures);
   PrintMomentRow(what, Median(order), Median(bareOrder), 0);
   PrintMomentRow("start-up: window mapped, against the toolkit alone making the same controls",

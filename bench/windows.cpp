@@ -27,6 +27,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/toolkit_qt.h"
+#include "ui/foldercaptions.h"
 #include "ui/mainwindow.h"
 #include "ui/selection.h"
 #include "ui/setorder.h"
@@ -143,13 +144,14 @@ bool StartQuorelOn(const std::string& folder) {
 }  // namespace
 
 void PrintMoment(const WindowMoment& m) {
-  std::printf("moment %lld %lld %.3f %ld\n", m.mapped, m.shown, m.orderMs, m.peakKb);
+  std::printf("moment %lld %lld %.3f %ld %lld\n", m.mapped, m.shown, m.orderMs, m.peakKb,
+              m.captioned);
   std::fflush(stdout);
 }
 
 bool ReadMoment(const std::string& line, WindowMoment& m) {
-  return std::sscanf(line.c_str(), "moment %lld %lld %lf %ld", &m.mapped, &m.shown, &m.orderMs,
-                     &m.peakKb) == 4;
+  return std::sscanf(line.c_str(), "moment %lld %lld %lf %ld %lld", &m.mapped, &m.shown, &m.orderMs,
+                     &m.peakKb, &m.captioned) == 5;
 }
 
 // The window is on the screen before the first picture is read: the first read marks it.
@@ -163,6 +165,8 @@ int RunQuorelWindow(const std::string& folder, int clicks) {
   if (!StartQuorelOn(folder)) return 1;
   m.shown = Now();
   m.mapped = firstRead.load();
+  FinishFolderCaptions();
+  m.captioned = Now();
 
   // Set order: opened, an entry cut and pasted before the first, the order kept.
   long long start = Now();
