@@ -149,7 +149,8 @@ std::string Utf16ToUtf8(const std::string& bytes, bool littleEndian) {
 // Through iconv; "" when the text is not in that coding.
 std::string ConvertToUtf8(const std::string& text, const char* coding) {
   iconv_t converter = iconv_open("UTF-8", coding);
-  if (converter == iconv_t(-1)) return "";
+  // iconv_open's failure is this one value, by its interface.
+  if (converter == iconv_t(-1)) return "";  // NOLINT(performance-no-int-to-ptr)
   std::string out(text.size() * 4 + 8, '\0');
   char* in = const_cast<char*>(text.data());
   size_t inLeft = text.size(), outLeft = out.size();

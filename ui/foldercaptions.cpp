@@ -74,7 +74,7 @@ void HandOverCaptions() {
   for (const Arrival& a : batch) PutCaption(a);
 }
 
-void ReadCaptions(std::string folder, std::vector<PictureEntry> entries) {
+void ReadCaptions(const std::string& folder, const std::vector<PictureEntry>& entries) {
   for (size_t i = 0; i < entries.size() && !Captions.stop; i++) {
     const std::string& name = entries[i].fileName;
     if (!entries[i].caption.empty() || !IsBareFileName(name)) continue;
