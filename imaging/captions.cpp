@@ -335,11 +335,17 @@ void ReadHeifBlocks(const heif_image_handle* handle, size_t fileSize, CaptionFie
   }
 }
 
+// exiv2 may throw from inside ReadHeifBlocks: libheif's objects are freed however it ends.
+using HeifContext = std::unique_ptr<heif_context, void (*)(heif_context*)>;
+using HeifHandle = std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)>;
+
+HeifContext NewHeifContext() { return HeifContext(heif_context_alloc(), heif_context_free); }
+
 void ReadHeifContext(heif_context* context, size_t fileSize, CaptionFields& fields) {
-  heif_image_handle* handle = nullptr;
-  if (heif_context_get_primary_image_handle(context, &handle).code != heif_error_Ok) return;
-  ReadHeifBlocks(handle, fileSize, fields);
-  heif_image_handle_release(handle);
+  heif_image_handle* primary = nullptr;
+  if (heif_context_get_primary_image_handle(context, &primary).code != heif_error_Ok) return;
+  HeifHandle handle(primary, heif_image_handle_release);
+  ReadHeifBlocks(handle.get(), fileSize, fields);
 }
 
 bool IsHeifHead(const uint8_t* head, size_t size) {
@@ -371,11 +377,10 @@ CaptionFields ReadCaptionFields(const std::string& path) {
     if (fstat(fileno(file.get()), &st) != 0) return fields;
     if (IsHeifHead(head, got)) {
       std::rewind(file.get());
-      heif_context* context = heif_context_alloc();
-      if (heif_context_read_from_reader(context, &FileReader, file.get(), nullptr).code ==
+      HeifContext context = NewHeifContext();
+      if (heif_context_read_from_reader(context.get(), &FileReader, file.get(), nullptr).code ==
           heif_error_Ok)
-        ReadHeifContext(context, size_t(st.st_size), fields);
-      heif_context_free(context);
+        ReadHeifContext(context.get(), size_t(st.st_size), fields);
       return fields;
     }
     file.reset();
@@ -391,11 +396,10 @@ std::string CaptionOfBytes(const uint8_t* data, size_t size) {
   return ChooseCaption(Guarded([&] {
     CaptionFields fields;
     if (IsHeifHead(data, size)) {
-      heif_context* context = heif_context_alloc();
-      if (heif_context_read_from_memory_without_copy(context, data, size, nullptr).code ==
+      HeifContext context = NewHeifContext();
+      if (heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr).code ==
           heif_error_Ok)
-        ReadHeifContext(context, size, fields);
-      heif_context_free(context);
+        ReadHeifContext(context.get(), size, fields);
       return fields;
     }
     return ReadExiv2Fields(Exiv2::BasicIo::AutoPtr(new Exiv2::MemIo(data, long(size))));
