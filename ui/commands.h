@@ -3,11 +3,13 @@
 //
 // Operations:
 //   ReadPageSettings()        the page's settings as the controls and the workspace hold them
-//   WriteAlbumPage()          Save: the settings read once, the page and the background copy
+//   WriteAlbumPage()          Save: the settings read once (after the captions still being
+//                             read from the pictures are in), the page and the background copy
 //                             written, one message says how it went
 //   ReadProcessSettings()     Process's options as the controls hold them, and the preview's
 //                             device pixels
-//   ProcessPictures()         Process: the run on the album's entries, each finished picture
+//   ProcessPictures()         Process: the run on the album's entries (once the captions
+//                             still being read from the pictures are in), each finished picture
 //                             shown and counted in the title; then the album follows its
 //                             renamed and converted pictures
 //   ReadStartingPage()        the page the album was started on, read and shown in the window
