@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <jpeglib.h>
+#include <exiv2/exiv2.hpp>
 
 #include "bench/windows.h"
 #include "imaging/codecs.h"
@@ -134,6 +135,41 @@ bool LinkFolder(const std::string& folder, const std::vector<std::string>& files
   return true;
 }
 
+// The start-up folder's picture as a camera leaves it, with the metadata a photo manager adds:
+// EXIF with the camera's stock description and the usual tags, IPTC and XMP with a caption.
+// A copy of `from`, written again on every run.
+bool WriteCameraPicture(const std::string& from, const std::string& path) {
+  std::error_code error;
+  std::filesystem::copy_file(from, path, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) return false;
+  try {
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    Exiv2::ExifData exif;
+    exif["Exif.Image.ImageDescription"] = "OLYMPUS DIGITAL CAMERA";
+    exif["Exif.Image.Make"] = "OLYMPUS IMAGING CORP.";
+    exif["Exif.Image.Model"] = "E-M10MarkII";
+    exif["Exif.Image.Software"] = "Version 1.2";
+    exif["Exif.Photo.DateTimeOriginal"] = "2024:06:13 09:15:22";
+    exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+    exif["Exif.Photo.FNumber"] = Exiv2::URational(56, 10);
+    exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(200);
+    exif["Exif.Photo.FocalLength"] = Exiv2::URational(25, 1);
+    exif["Exif.Photo.UserComment"] = "charset=Ascii ";
+    Exiv2::IptcData iptc;
+    iptc["Iptc.Application2.Caption"] = "Lake at dusk, from the north shore";
+    Exiv2::XmpData xmp;
+    xmp["Xmp.dc.description"] = "lang=x-default Lake at dusk, from the north shore";
+    xmp["Xmp.xmp.Rating"] = "4";
+    image->setExifData(exif);
+    image->setIptcData(iptc);
+    image->setXmpData(xmp);
+    image->writeMetadata();
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
 // This program, to be run again with the arguments.
 std::string ChildCommand(const std::string& arguments) {
   return "/proc/" + std::to_string(getpid()) + "/exe " + arguments;
@@ -175,7 +211,8 @@ bool MeasureWindows(const std::string& folder, int runs, int photos) {
   int clicks = photos > 0 ? std::min(50, std::max(10, photos * 2)) : 50;
   std::string bare = folder + "/bare.jpg";
   if (!WriteJpeg(MakeTexture(200, 150), bare, false) ||
-      !LinkFolder(folder + "/start-up", {folder + "/b12.jpg"}, pictures, nullptr) ||
+      !WriteCameraPicture(folder + "/b12.jpg", folder + "/c12.jpg") ||
+      !LinkFolder(folder + "/start-up", {folder + "/c12.jpg"}, pictures, nullptr) ||
       !LinkFolder(folder + "/browse",
                   {folder + "/b24.jpg", folder + "/b50.jpg", folder + "/p24.jpg",
                    folder + "/n24.png", folder + "/m24.bmp"},

@@ -218,6 +218,7 @@ int DescribeQuorelWindow(const std::string& folder, const std::string& file) {
   QFile out(QString::fromStdString(file));
   bool written = out.open(QIODevice::WriteOnly) &&
                  out.write(QJsonDocument(window).toJson(QJsonDocument::Compact)) > 0;
+  StopFolderCaptions();
   StopToolkit();
   return written ? 0 : 1;
 }

@@ -10,9 +10,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "system/files.h"
 #include "system/text.h"
@@ -21,8 +23,9 @@ namespace {
 
 // The texts cameras and editors write into these fields on their own. An entry ending in "*"
 // stands for every text that begins with it. Compared without regard to ASCII letter case,
-// runs of blanks as one.
-const std::vector<std::string> StockTable = {
+// runs of blanks as one. Plain characters, with nothing to destroy at exit: a reading thread
+// may still be at work while the program ends.
+const char* const StockTable[] = {
     "OLYMPUS DIGITAL CAMERA",
     "SONY DSC",
     "KONICA MINOLTA DIGITAL CAMERA",
@@ -197,7 +200,8 @@ std::string DecodeUserComment(const std::string& raw, bool littleEndian) {
 
 void PrepareExiv2() {
   static std::once_flag ready;
-  static std::mutex xmpToolkit;
+  // Never destroyed, for the same reason as the table above.
+  static auto* xmpToolkit = new std::mutex;
   std::call_once(ready, [] {
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     // The XMP toolkit is shared by every thread that reads; exiv2 takes this lock around it.
@@ -209,7 +213,7 @@ void PrepareExiv2() {
           else
             m->unlock();
         },
-        &xmpToolkit);
+        xmpToolkit);
   });
 }
 
@@ -429,12 +433,14 @@ std::string CleanCaption(const std::string& text) {
 bool IsStockCaption(const std::string& text) {
   std::string key = StockKey(text);
   if (OnlyPunctuation(key)) return true;
-  for (const std::string& stock : StockTable) {
-    if (stock.back() == '*' ? key.compare(0, stock.size() - 1, stock, 0, stock.size() - 1) == 0
-                            : key == stock)
+  for (std::string_view stock : StockTable) {
+    std::string_view start = stock.substr(0, stock.size() - 1);
+    if (stock.back() == '*' ? std::string_view(key).substr(0, start.size()) == start : key == stock)
       return true;
   }
   return false;
 }
 
-const std::vector<std::string>& StockCaptions() { return StockTable; }
+std::vector<std::string> StockCaptions() {
+  return std::vector<std::string>(std::begin(StockTable), std::end(StockTable));
+}

@@ -48,4 +48,4 @@ CaptionFields ReadCaptionFields(const std::string& path);
 std::string ChooseCaption(const CaptionFields& fields);
 std::string CleanCaption(const std::string& text);
 bool IsStockCaption(const std::string& text);
-const std::vector<std::string>& StockCaptions();
+std::vector<std::string> StockCaptions();
