@@ -2,6 +2,8 @@
 // the window's thread in batches.
 #include "ui/foldercaptions.h"
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -75,6 +77,9 @@ void HandOverCaptions() {
 }
 
 void ReadCaptions(const std::string& folder, const std::vector<PictureEntry>& entries) {
+  // The reading gives way to the window's thread, which is painting and reading the first
+  // pictures meanwhile. Linux sets this for the calling thread alone.
+  setpriority(PRIO_PROCESS, 0, 10);
   for (size_t i = 0; i < entries.size() && !Captions.stop; i++) {
     const std::string& name = entries[i].fileName;
     if (!entries[i].caption.empty() || !IsBareFileName(name)) continue;
