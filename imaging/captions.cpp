@@ -318,8 +318,9 @@ void ReadHeifBlocks(const heif_image_handle* handle, size_t fileSize, CaptionFie
   heif_item_id ids[16];
   int count = heif_image_handle_get_list_of_metadata_block_IDs(handle, nullptr, ids, 16);
   for (int i = 0; i < count; i++) {
-    std::string type = heif_image_handle_get_metadata_type(handle, ids[i]);
-    std::string content = heif_image_handle_get_metadata_content_type(handle, ids[i]);
+    const char* kind = heif_image_handle_get_metadata_type(handle, ids[i]);
+    const char* mime = heif_image_handle_get_metadata_content_type(handle, ids[i]);
+    std::string type = kind ? kind : "", content = mime ? mime : "";
     if (type == "Exif") {
       std::string block = HeifBlock(handle, ids[i], fileSize);
       if (block.size() < 4) continue;
