@@ -15,6 +15,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
 #include "ui/commands.h"
+#include "ui/foldercaptions.h"
 #include "ui/lists.h"
 #include "ui/mainwindow.h"
 #include "ui/selection.h"
@@ -113,13 +114,19 @@ bool OpenAlbum(const std::string& chosenFile, std::future<PictureNames> listedAh
   // Started on a folder, the page is the one a web server shows for the folder.
   SetControlText(PageNameField,
                  Workspace.startingFileName.empty() ? "index.html" : Workspace.startingFileName);
-  if (IsAlbumPage(Workspace.startingFileName)) {
+  bool fromPage = IsAlbumPage(Workspace.startingFileName);
+  if (fromPage) {
     ReadStartingPage();
   } else {
     SetAlbumEntries(EntriesOfNames(listedAhead.valid() ? listedAhead.get()
                                                        : ListPictureNames(Workspace.albumFolder)));
   }
   ShowStartingEntry();
+  // A new album starts with the captions its pictures carry; a page's captions are the album's.
+  if (fromPage)
+    StopFolderCaptions();
+  else
+    ReadFolderCaptions();
   return true;
 }
 
@@ -157,6 +164,7 @@ int RunStartUp(int& argc, char** argv) {
   StartOutcome outcome = OpenToolWindow(argc, argv, ArgumentPath(line.file));
   if (outcome == NoWindow) return 1;
   if (outcome == AlbumOpen) RunEventLoop();
+  StopFolderCaptions();
   StopToolkit();
   return 0;
 }

@@ -10,7 +10,9 @@
 //                            starts the toolkit and the main window, then opens the album of
 //                            the starting file (a full path; "": the chooser asks): NoWindow,
 //                            NoAlbum, or AlbumOpen when the event loop may run
-//   StartAlbum(chosenFile)   steps from splitting the chosen path to the first show
+//   StartAlbum(chosenFile)   steps from splitting the chosen path to the first show; on a
+//                            folder, the pictures' own captions then read in the background
+//                            (ui/foldercaptions.h); RunStartUp stops that reading at the end
 #pragma once
 #include <string>
 

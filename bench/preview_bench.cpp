@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <jpeglib.h>
+#include <exiv2/exiv2.hpp>
 
 #include "bench/windows.h"
 #include "imaging/codecs.h"
@@ -135,6 +136,41 @@ bool LinkFolder(const std::string& folder, const std::vector<std::string>& files
   return true;
 }
 
+// The start-up folder's picture as a camera leaves it, with the metadata a photo manager adds:
+// EXIF with the camera's stock description and the usual tags, IPTC and XMP with a caption.
+// A copy of `from`, written again on every run.
+bool WriteCameraPicture(const std::string& from, const std::string& path) {
+  std::error_code error;
+  std::filesystem::copy_file(from, path, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) return false;
+  try {
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    Exiv2::ExifData exif;
+    exif["Exif.Image.ImageDescription"] = "OLYMPUS DIGITAL CAMERA";
+    exif["Exif.Image.Make"] = "OLYMPUS IMAGING CORP.";
+    exif["Exif.Image.Model"] = "E-M10MarkII";
+    exif["Exif.Image.Software"] = "Version 1.2";
+    exif["Exif.Photo.DateTimeOriginal"] = "2024:06:13 09:15:22";
+    exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+    exif["Exif.Photo.FNumber"] = Exiv2::URational(56, 10);
+    exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(200);
+    exif["Exif.Photo.FocalLength"] = Exiv2::URational(25, 1);
+    exif["Exif.Photo.UserComment"] = "charset=Ascii ";
+    Exiv2::IptcData iptc;
+    iptc["Iptc.Application2.Caption"] = "Lake at dusk, from the north shore";
+    Exiv2::XmpData xmp;
+    xmp["Xmp.dc.description"] = "lang=x-default Lake at dusk, from the north shore";
+    xmp["Xmp.xmp.Rating"] = "4";
+    image->setExifData(exif);
+    image->setIptcData(iptc);
+    image->setXmpData(xmp);
+    image->writeMetadata();
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
 // This program, to be run again with the arguments.
 std::string ChildCommand(const std::string& arguments) {
   return "/proc/" + std::to_string(getpid()) + "/exe " + arguments;
@@ -176,7 +212,8 @@ bool MeasureWindows(const std::string& folder, int runs, int photos) {
   int clicks = photos > 0 ? std::min(50, std::max(10, photos * 2)) : 50;
   std::string bare = folder + "/bare.jpg";
   if (!WriteJpeg(MakeTexture(200, 150), bare, false) ||
-      !LinkFolder(folder + "/start-up", {folder + "/b12.jpg"}, pictures, nullptr) ||
+      !WriteCameraPicture(folder + "/b12.jpg", folder + "/c12.jpg") ||
+      !LinkFolder(folder + "/start-up", {folder + "/c12.jpg"}, pictures, nullptr) ||
       !LinkFolder(folder + "/browse",
                   {folder + "/b24.jpg", folder + "/b50.jpg", folder + "/p24.jpg",
                    folder + "/n24.png", folder + "/m24.bmp"},
@@ -185,7 +222,8 @@ bool MeasureWindows(const std::string& folder, int runs, int photos) {
   std::string controls = folder + "/controls.json";
   std::string describe = "--describe-window '" + folder + "/start-up' '" + controls + "'";
   if (std::system(ChildCommand(describe).c_str()) != 0) return false;
-  std::vector<double> mapped, shown, order, bareMapped, bareShown, bareOrder, controlsMapped;
+  std::vector<double> mapped, shown, captioned, order, bareMapped, bareShown, bareOrder,
+      controlsMapped;
   for (int i = 0; i < runs; ++i) {
     WindowMoment q, b, c;
     long long qStart = 0, bStart = 0, cStart = 0;
@@ -198,6 +236,7 @@ bool MeasureWindows(const std::string& folder, int runs, int photos) {
     controlsMapped.push_back(double(c.mapped - cStart) / 1e6);
     mapped.push_back(double(q.mapped - qStart) / 1e6);
     shown.push_back(double(q.shown - qStart) / 1e6);
+    captioned.push_back(double(q.captioned - qStart) / 1e6);
     order.push_back(q.orderMs);
     bareMapped.push_back(double(b.mapped - bStart) / 1e6);
     bareShown.push_back(double(b.shown - bStart) / 1e6);
@@ -217,6 +256,11 @@ bool MeasureWindows(const std::string& folder, int runs, int photos) {
   std::snprintf(what, sizeof what, "start-up on %d camera pictures: window mapped", pictures);
   PrintMomentRow(what, Median(mapped), Median(bareMapped), 1.2);
   PrintMomentRow("start-up: first picture shown", Median(shown), Median(bareShown), 0);
+  // Read after the window shows, on a thread of their own: against the first picture shown.
+  std::printf(
+      "| start-up: every picture's own caption read, against the first picture shown | "
+      "%.0f | %.0f | %.2fx | - |\n",
+      Median(captioned), Median(shown), Median(captioned) / Median(shown));
   std::snprintf(what, sizeof what, "Set order of %d opened, one entry moved", pictures);
   PrintMomentRow(what, Median(order), Median(bareOrder), 0);
   PrintMomentRow("start-up: window mapped, against the toolkit alone making the same controls",

@@ -27,6 +27,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/toolkit_qt.h"
+#include "ui/foldercaptions.h"
 #include "ui/mainwindow.h"
 #include "ui/selection.h"
 #include "ui/setorder.h"
@@ -144,13 +145,14 @@ bool StartQuorelOn(const std::string& folder) {
 }  // namespace
 
 void PrintMoment(const WindowMoment& m) {
-  std::printf("moment %lld %lld %.3f %ld\n", m.mapped, m.shown, m.orderMs, m.peakKb);
+  std::printf("moment %lld %lld %.3f %ld %lld\n", m.mapped, m.shown, m.orderMs, m.peakKb,
+              m.captioned);
   std::fflush(stdout);
 }
 
 bool ReadMoment(const std::string& line, WindowMoment& m) {
-  return std::sscanf(line.c_str(), "moment %lld %lld %lf %ld", &m.mapped, &m.shown, &m.orderMs,
-                     &m.peakKb) == 4;
+  return std::sscanf(line.c_str(), "moment %lld %lld %lf %ld %lld", &m.mapped, &m.shown, &m.orderMs,
+                     &m.peakKb, &m.captioned) == 5;
 }
 
 // The window is on the screen before the first picture is read: the first read marks it.
@@ -164,6 +166,8 @@ int RunQuorelWindow(const std::string& folder, int clicks) {
   if (!StartQuorelOn(folder)) return 1;
   m.shown = Now();
   m.mapped = firstRead.load();
+  FinishFolderCaptions();
+  m.captioned = Now();
 
   // Set order: opened, an entry cut and pasted before the first, the order kept.
   long long start = Now();
@@ -220,6 +224,7 @@ int DescribeQuorelWindow(const std::string& folder, const std::string& file) {
   QFile out(QString::fromStdString(file));
   bool written = out.open(QIODevice::WriteOnly) &&
                  out.write(QJsonDocument(window).toJson(QJsonDocument::Compact)) > 0;
+  StopFolderCaptions();
   StopToolkit();
   return written ? 0 : 1;
 }

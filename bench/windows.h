@@ -19,6 +19,7 @@
 
 struct WindowMoment {
   long long mapped = 0, shown = 0;  // steady-clock nanoseconds
+  long long captioned = 0;          // every picture's own caption read and in its entry
   double orderMs = 0;               // opening Set order (or the bare list) and moving one entry
   long peakKb = 0;
 };

@@ -1,14 +1,18 @@
 // Loads the input as a picture, found by content like any file of the album (JPEG, PNG, BMP,
 // HEIC, AVIF, WebP, TIFF, GIF, JPEG XL, or a video's still), checks that the reason the reader
 // gives agrees with what it gave, and scales the picture to the thumbnail height as Process does.
+// Reads its caption from its metadata too, from memory and from the file, as start-up does on a
+// folder.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
+#include "imaging/captions.h"
 #include "imaging/picture.h"
 #include "process/process.h"
+#include "system/text.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -25,6 +29,14 @@ void CheckRead(const PictureRead& read) {
   if (p.width < 1 || p.height < 1 || (p.channels != 3 && p.channels != 4)) abort();
   if (p.pixels.size() != size_t(p.width) * size_t(p.height) * size_t(p.channels)) abort();
   if (p.fullWidth < p.width || p.fullHeight < p.height || p.orientation != 1) abort();
+}
+
+// A caption is UTF-8 on one line, no longer than its limit, with no control character.
+void CheckCaption(const std::string& caption) {
+  if (!IsUtf8(caption) || TextWidth(caption) > MaxCaptionCharacters) abort();
+  if (caption != TrimBlanks(caption) || caption != OneLine(caption)) abort();
+  for (unsigned char c : caption)
+    if (c < 0x20 || c == 0x7F) abort();
 }
 
 #ifdef QUOREL_FUZZING
@@ -134,11 +146,14 @@ bool ThumbnailIsLarge(const Picture& picture) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Workspace.albumFolder = ScratchFolder();
+  std::string path = WriteInput("picture.jpg", data, size);
+  // The metadata is read whatever size the picture declares: no pixel is decoded for it.
+  CheckCaption(CaptionOfBytes(data, size));
+  CheckCaption(ReadPictureCaption(path));
 #ifdef QUOREL_FUZZING  // replayed in make test, every input is read whole
   if (DeclaredPixels(data, size) > 250'000) return 0;
 #endif
-  Workspace.albumFolder = ScratchFolder();
-  std::string path = WriteInput("picture.jpg", data, size);
   // Decoded small where it can be.
   PictureRead read = ReadPicture(path, CoverHeight(ThumbnailHeight));
   CheckRead(read);

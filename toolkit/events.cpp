@@ -3,6 +3,8 @@
 #include "toolkit/events.h"
 
 #include <QApplication>
+#include <QMetaObject>
+#include <utility>
 
 #include "toolkit/internal.h"
 
@@ -35,4 +37,9 @@ Event WaitEvent() {
   Event e = queue.front();
   queue.pop_front();
   return e;
+}
+
+void CallOnWindowThread(std::function<void()> work) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application) QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
 }

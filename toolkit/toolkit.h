@@ -47,6 +47,9 @@
 //                                returns, as far as the display answers within a moment
 //   WindowIsExposed(window)      whether the display shows the window
 //   WaitEvent, PollEvent, PostEvent
+//   CallOnWindowThread(work)     work() runs on the window's thread at its next turn through
+//                                the window system's events; safe to call from any thread;
+//                                nothing runs when the toolkit is not started
 //   ShowMessage, ChooseFile, ChooseFont, PicturesFolder
 //   AnswerDialogsWith (tests answer the modal choosers without a blocking dialog)
 //
@@ -181,6 +184,7 @@ bool WindowIsExposed(int window);
 Event WaitEvent();
 bool PollEvent(Event& event);  // handles pending window events, then takes one if queued
 void PostEvent(Event event);
+void CallOnWindowThread(std::function<void()> work);
 
 // One filter of the file chooser: its label, and patterns split by ";".
 struct FileFilter {

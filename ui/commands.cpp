@@ -8,6 +8,7 @@
 #include "system/text.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "ui/foldercaptions.h"
 #include "ui/pictureview.h"
 #include "ui/selection.h"
 #include "workspace/workspace.h"
@@ -117,6 +118,7 @@ void WriteAlbumPage() {
   SavedPage saved;
   {
     BusyScope busy;
+    FinishFolderCaptions();
     saved = SaveAlbumPage(ReadPageSettings());
     if (!saved.clashName.empty())
       ShowMessage("The background picture " + saved.clashName +
@@ -146,6 +148,7 @@ void ProcessPictures() {
   std::string left;
   {
     BusyScope busy;
+    FinishFolderCaptions();
     const ProcessSettings settings = ReadProcessSettings();
     const std::string title = WindowTitle(MainWindow);
     ProcessReport report =

@@ -3,11 +3,13 @@
 //
 // Operations:
 //   ReadPageSettings()        the page's settings as the controls and the workspace hold them
-//   WriteAlbumPage()          Save: the settings read once, the page and the background copy
+//   WriteAlbumPage()          Save: the settings read once (after the captions still being
+//                             read from the pictures are in), the page and the background copy
 //                             written, one message says how it went
 //   ReadProcessSettings()     Process's options as the controls hold them, and the preview's
 //                             device pixels
-//   ProcessPictures()         Process: the run on the album's entries, each finished picture
+//   ProcessPictures()         Process: the run on the album's entries (once the captions
+//                             still being read from the pictures are in), each finished picture
 //                             shown, counted by its pass in the title and in a progress bar
 //                             over the Process button; then the album follows its renamed and
 //                             converted pictures, the edited entry is shown again and the

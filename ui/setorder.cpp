@@ -8,6 +8,7 @@
 #include "system/files.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
+#include "ui/foldercaptions.h"
 #include "ui/lists.h"
 #include "ui/pictureview.h"
 #include "workspace/workspace.h"
@@ -36,6 +37,8 @@ void SetButtons(bool ok, bool cut, bool paste) {
 }  // namespace
 
 void OpenSetOrderWindow() {
+  // The order list holds copies of the entries: every caption still being read goes in first.
+  FinishFolderCaptions();
   EnableWindow(MainWindow, false);
   OpenWindow(SecondaryWindow, {0, 0, 250, 250}, "Set order", DialogStyle, KeptOnTop);
   MakeListView(SecondaryWindow, OrderList, {10, 10, 120, 200});

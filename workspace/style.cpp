@@ -79,6 +79,11 @@ std::string PageToEditorText(const std::string& text) {
   return out;
 }
 
+std::string PlainToPageText(const std::string& text) {
+  std::string escaped = ReplaceAll(text, "&", "&amp;");
+  return EditorToPageText(ReplaceAll(escaped, "<", "&lt;"));
+}
+
 PageFont ReadPageFontSpec(const std::string& spec) {
   std::string t = TrimBlanks(spec);
   PageFont f;

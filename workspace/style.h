@@ -6,6 +6,9 @@
 //   ColourTextComponents(text)      red, green and blue of a colour text
 //   EditorToPageText(text)          "]" to "<BR>", line ends out
 //   PageToEditorText(text)          "<BR>" in any case to "]" and a line end
+//   PlainToPageText(text)           plain text (a caption from a picture's metadata) as page
+//                                   text: "&" and "<" as character references, so that the page
+//                                   shows the very characters; "]" to "<BR>" as typed
 //   ReadPageFontSpec(spec)          family part, size, bold, italic as the page writer takes them
 //   ReadWindowFontSpec(spec)        face and size as the font windows take them
 #pragma once
@@ -37,5 +40,6 @@ std::string ColourTextOfValue(int value);
 ColourComponents ColourTextComponents(const std::string& text);
 std::string EditorToPageText(const std::string& text);
 std::string PageToEditorText(const std::string& text);
+std::string PlainToPageText(const std::string& text);
 PageFont ReadPageFontSpec(const std::string& spec);
 WindowFont ReadWindowFontSpec(const std::string& spec);

@@ -26,6 +26,8 @@ struct Extras {
   std::vector<uint8_t> profile;  // an ICC profile; empty: none
   int nclxPrimaries = 0;         // HEIF: colour codes (nclx) with these primaries and the sRGB
                                  // curve instead of a profile; 0: libheif's own choice
+  std::string exif;              // HEIF, WebP: an EXIF block from its TIFF header on, as it is
+  std::string xmp;               // HEIF, WebP: an XMP packet
 };
 
 // An EXIF block from its TIFF header on, holding one orientation tag.
@@ -91,11 +93,14 @@ inline bool WriteHeifFile(const Picture& in, const std::string& path, bool avif,
     heif_nclx_color_profile_free(nclx);
     heif_encoding_options_free(options);
   }
-  if (ok && extras.exifOrientation) {
-    std::string exif = ExifBlock(extras.exifOrientation);
+  if (ok && (extras.exifOrientation || !extras.exif.empty())) {
+    std::string exif = extras.exif.empty() ? ExifBlock(extras.exifOrientation) : extras.exif;
     ok = heif_context_add_exif_metadata(context, handle, exif.data(), int(exif.size())).code ==
          heif_error_Ok;
   }
+  if (ok && !extras.xmp.empty())
+    ok = heif_context_add_XMP_metadata(context, handle, extras.xmp.data(), int(extras.xmp.size()))
+             .code == heif_error_Ok;
   if (ok) ok = heif_context_write_to_file(context, path.c_str()).code == heif_error_Ok;
   heif_image_handle_release(handle);
   heif_image_release(image);
@@ -114,11 +119,15 @@ inline bool WriteWebpFile(const Picture& in, const std::string& path, const Extr
   if (!size) return false;
   WebPMux* mux = WebPMuxNew();
   WebPData image = {coded, size}, assembled = {nullptr, 0};
-  std::string exif = extras.exifOrientation ? ExifBlock(extras.exifOrientation) : "";
+  std::string exif = !extras.exif.empty()     ? extras.exif
+                     : extras.exifOrientation ? ExifBlock(extras.exifOrientation)
+                                              : "";
   WebPData exifData = {reinterpret_cast<const uint8_t*>(exif.data()), exif.size()};
+  WebPData xmpData = {reinterpret_cast<const uint8_t*>(extras.xmp.data()), extras.xmp.size()};
   WebPData profileData = {extras.profile.data(), extras.profile.size()};
   bool ok = WebPMuxSetImage(mux, &image, 1) == WEBP_MUX_OK;
   if (ok && !exif.empty()) ok = WebPMuxSetChunk(mux, "EXIF", &exifData, 1) == WEBP_MUX_OK;
+  if (ok && !extras.xmp.empty()) ok = WebPMuxSetChunk(mux, "XMP ", &xmpData, 1) == WEBP_MUX_OK;
   if (ok && !extras.profile.empty())
     ok = WebPMuxSetChunk(mux, "ICCP", &profileData, 1) == WEBP_MUX_OK;
   ok = ok && WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;

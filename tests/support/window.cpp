@@ -12,6 +12,7 @@
 #include "page/writer.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit_qt.h"
+#include "ui/foldercaptions.h"
 #include "ui/mainwindow.h"
 #include "workspace/previews.h"
 #include "workspace/workspace.h"
@@ -43,11 +44,13 @@ void WindowTest::SetUp() {
 }
 
 bool RestartTool() {
+  StopFolderCaptions();
   StopToolkit();
   return OpenFreshMainWindow();
 }
 
 void WindowTest::TearDown() {
+  StopFolderCaptions();
   StopToolkit();
   AnswerDialogsWith(nullptr);
 }
