@@ -39,8 +39,8 @@
 //                                   has none or is no JPEG
 //   BrowsersShowFile(path)          false for a file whose content web browsers cannot show
 //                                   as it is meant to be shown (HEIC and other HEIF that is not
-//                                   AVIF, TIFF, JPEG XL, a still WebP turned by an EXIF orientation,
-//                                   which browsers ignore there); true otherwise
+//                                   AVIF, TIFF, JPEG XL, a still WebP turned by an EXIF
+//                                   orientation, which browsers ignore there); true otherwise
 //   IsMovingPicture(path)           a video or an animated GIF, by content: a file whose one
 //                                   picture is not all it holds, so it is never rewritten
 //   MovieSeconds(path)              a video's running time in seconds; below 0 for a file that

@@ -151,17 +151,16 @@ void ProcessPictures() {
     FinishFolderCaptions();
     const ProcessSettings settings = ReadProcessSettings();
     const std::string title = WindowTitle(MainWindow);
-    ProcessReport report =
-        ProcessAlbum(settings, Workspace.entries,
-                     [&title](ProcessPass pass, int done, int count, const PictureRef& preview) {
-                       const std::string stage = PassName(pass);
-                       ShowViewPicture(PicturePreview, preview);
-                       ShowProgress(ProcessButton, stage, done, count);
-                       SetWindowTitle(MainWindow, title + " - " + stage + " " +
-                                                      std::to_string(done) + " of " +
-                                                      std::to_string(count));
-                       RepaintWindows();
-                     });
+    ProcessReport report = ProcessAlbum(
+        settings, Workspace.entries,
+        [&title](ProcessPass pass, int done, int count, const PictureRef& preview) {
+          const std::string stage = PassName(pass);
+          ShowViewPicture(PicturePreview, preview);
+          ShowProgress(ProcessButton, stage, done, count);
+          SetWindowTitle(MainWindow, title + " - " + stage + " " + std::to_string(done) + " of " +
+                                         std::to_string(count));
+          RepaintWindows();
+        });
     FollowProcessedPictures(report, settings.rename);
     ShowEditedEntryAgain();
     EndProgress(ProcessButton, RunOutcome(report));
