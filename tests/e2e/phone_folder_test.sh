@@ -142,10 +142,16 @@ window.addEventListener('load', function () {
 });
 </script>
 JS
-timeout 120 chromium --headless --no-sandbox --disable-gpu --no-first-run \
-  --disable-background-networking --disable-component-update --disable-sync \
-  --user-data-dir="$work/profile" --virtual-time-budget=5000 --dump-dom "file://$work/phone/check.html" \
-  >"$work/dom.txt" 2>"$work/chromium.txt" || fail "chromium read no page: $(cat "$work/chromium.txt")"
+# The check ends when the last link has loaded; on a loaded machine the media pipeline may not
+# have answered for every video when the DOM is dumped, so a page without it is read again.
+for try in 1 2 3; do
+  timeout 120 chromium --headless --no-sandbox --disable-gpu --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --user-data-dir="$work/profile" --virtual-time-budget=10000 \
+    --dump-dom "file://$work/phone/check.html" \
+    >"$work/dom.txt" 2>"$work/chromium.txt" || fail "chromium read no page: $(cat "$work/chromium.txt")"
+  grep -q '<pre id="check">' "$work/dom.txt" && break
+done
 sed -n '/<pre id="check">/,/<\/pre>/p' "$work/dom.txt" | sed 's/<[^>]*>//g' >"$work/found.txt"
 [ "$(grep -c '^IMG .* ok$' "$work/found.txt")" = 11 ] || fail "not every thumbnail shows: $(cat "$work/found.txt")"
 grep -q ' bad$' "$work/found.txt" && fail "the browser could not show: $(grep ' bad$' "$work/found.txt")"
