@@ -28,8 +28,10 @@ class CommandFieldAccessible : public QAccessibleWidget {
       : QAccessibleWidget(field, QAccessible::Button) {}
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) return static_cast<QLineEdit*>(widget())->text();
-    return QAccessibleWidget::text(t);
+    if (t != QAccessible::Value) return QAccessibleWidget::text(t);
+    ControlRecord* r = Find(widget()->property("control").toInt());
+    if (r && !r->spokenValue.isEmpty()) return r->spokenValue;
+    return static_cast<QLineEdit*>(widget())->text();
   }
   QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& action) override {
@@ -101,6 +103,13 @@ void NameWindow(int window, const std::string& name, const std::string& descript
   if (!w) return;
   w->setAccessibleName(ToQt(name));
   w->setAccessibleDescription(ToQt(description));
+}
+
+void DescribeValue(int control, const std::string& text) {
+  ControlRecord* r = Find(control);
+  if (!r) return;
+  r->spokenValue = ToQt(text);
+  r->widget->setAccessibleDescription(r->spokenValue);
 }
 
 void TieLabel(int label, int control) {

@@ -56,6 +56,7 @@ struct ControlRecord {
   QString foreignShown;
   QString name;         // what NameControl gave
   QString pictureFile;  // of the picture a picture view shows, where it was told
+  QString spokenValue;  // what DescribeValue gave, until the text or back colour is set
 };
 
 class ToolWindow;

@@ -29,6 +29,9 @@
 //                                shows, until it is given another picture
 //   NameWindow(window, name, description)  what a screen reader speaks for the window, in
 //                                place of its title
+//   DescribeValue(control, text) what a screen reader reads as the control's value and
+//                                description in place of its text and back colour, until
+//                                either is set again
 //   TieLabel(label, control)     the label beside a control names it to assistive technology
 //   PassFocusOn(control)         the focus goes to the control's neighbour in the Tab order
 //   ControlState/SetControlState, ControlText/SetControlText, BackColour/SetBackColour
@@ -147,6 +150,8 @@ Box ControlBox(int control);  // where the control stands in its window; all 0 w
 void NameControl(int control, const std::string& name);
 void NamePictureFile(int view, const std::string& fileName);
 void NameWindow(int window, const std::string& name, const std::string& description);
+// For a value the text does not say by itself, such as a mark that stands for a file.
+void DescribeValue(int control, const std::string& text);
 void TieLabel(int label, int control);
 // The neighbour is the control before it when Shift+Tab brought the focus to it last, else the
 // one after it, as Tab and Shift+Tab pick them; no event is posted on the way. An editable

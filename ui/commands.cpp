@@ -9,6 +9,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/toolkit.h"
 #include "ui/foldercaptions.h"
+#include "ui/lists.h"
 #include "ui/pictureview.h"
 #include "ui/selection.h"
 #include "workspace/workspace.h"
@@ -68,6 +69,12 @@ void ShowBackground(const PageBackground& background) {
   }
   SetControlText(BackgroundColourField, background.colour.text);
   SetBackColour(BackgroundColourField, background.colour.value);
+  if (background.colour.text == "-") {
+    // The picture Save copies: the list's, else the one the page names.
+    std::string name = ControlText(BackgroundList);
+    if (name.empty() && background.pictureName) name = TrimBlanks(*background.pictureName);
+    DescribeBackgroundPicture(name);
+  }
   // The preview shows the picture the list chose, which Save names and copies: a page may
   // name it in another case.
   if (background.picture)

@@ -97,7 +97,15 @@ void ListBackgroundLibrary() {
 }
 
 void SelectBackgroundPicture() {
-  ShowLibraryPicture(ControlText(BackgroundList));
+  std::string name = ControlText(BackgroundList);
+  ShowLibraryPicture(name);
   SetBackColour(BackgroundColourField, 0);
   SetControlText(BackgroundColourField, "-");
+  DescribeBackgroundPicture(name);
+}
+
+// The mark and the black behind it say nothing of the picture to one who cannot see the preview.
+void DescribeBackgroundPicture(const std::string& name) {
+  DescribeValue(BackgroundColourField,
+                name.empty() ? "a background picture" : "background picture " + name);
 }

@@ -18,7 +18,10 @@
 //   ListBackgroundLibrary()             fills the background list from the library folder
 //   SelectBackgroundPicture()           shows the chosen background and marks the colour
 //                                       field "-"
+//   DescribeBackgroundPicture(name)     the colour field marked "-" reads to a screen reader as
+//                                       the background picture of that name (none: a picture)
 #pragma once
+#include <string>
 #include <vector>
 
 #include "workspace/workspace.h"
@@ -30,3 +33,4 @@ void InsertEntryIn(int list, const std::vector<PictureEntry>& entries, int index
 void WatchAlbumInPictureList();
 void ListBackgroundLibrary();
 void SelectBackgroundPicture();
+void DescribeBackgroundPicture(const std::string& name);

@@ -7,10 +7,14 @@
 #include <QSlider>
 #include <QTest>
 
+#include "page/reader.h"
 #include "system/text.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/window.h"
 #include "toolkit/controls.h"
 #include "toolkit/toolkit_qt.h"
+#include "ui/commands.h"
+#include "ui/lists.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -300,6 +304,44 @@ TEST_F(ColourWindowTest, ColourFieldsAreButtonsThatOpenAWindowNamingTheirColour)
   ASSERT_TRUE(Pump());
   EXPECT_EQ(Workspace.pendingAction, "T");
   PressOk();
+}
+
+// The background field marked "-" on black stands for a picture: a screen reader hears which,
+// whether it was chosen in the list or named by a page read back, and hears the colour again
+// once one is chosen.
+TEST_F(ColourWindowTest, TheBackgroundFieldReadsAsThePictureItStandsFor) {
+  TempFolder library;
+  ASSERT_TRUE(MakeJpeg(library / "sky.jpg"));
+  Workspace.libraryFolder = library.path();
+  ClearItems(BackgroundList);
+  ListBackgroundLibrary();
+  const struct {
+    const char* page;  // null: the picture is clicked in the list
+    const char* reads;
+  } cases[] = {
+      {nullptr, "background picture sky.jpg"},
+      // The picture the list chose, as Save copies it.
+      {"body {background-image:url('SKY.JPG')}\r\n", "background picture sky.jpg"},
+      {"body {background-image:url('gone.jpg')}\r\n", "background picture gone.jpg"},
+      {"body {background-image:url('../x.jpg')}\r\n", "a background picture"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page ? c.page : "clicked");
+    if (c.page)
+      ShowPageContent(ParseAlbumPage(c.page));
+    else
+      ClickItem(BackgroundList, 0);
+    ASSERT_TRUE(Pump());
+    ASSERT_EQ(ControlText(BackgroundColourField), "-");
+    QAccessibleInterface* field =
+        QAccessible::queryAccessibleInterface(ControlWidget(BackgroundColourField));
+    EXPECT_EQ(field->text(QAccessible::Value), c.reads);
+    EXPECT_EQ(field->text(QAccessible::Description), c.reads);
+    OpenFrom(BackgroundColourField);
+    PressOk();
+    EXPECT_EQ(field->text(QAccessible::Value), "000000");
+    EXPECT_EQ(field->text(QAccessible::Description), "red 0, green 0, blue 0");
+  }
 }
 
 // The colour window opens with its focus shown, before any Tab.
