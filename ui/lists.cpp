@@ -97,6 +97,8 @@ void ListBackgroundLibrary() {
 }
 
 void SelectBackgroundPicture() {
+  // Tab into the list makes a row current without selecting it: nothing is chosen yet.
+  if (ControlState(BackgroundList) < 0) return;
   std::string name = ControlText(BackgroundList);
   ShowLibraryPicture(name);
   SetBackColour(BackgroundColourField, 0);

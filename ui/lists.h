@@ -17,7 +17,7 @@
 //   WatchAlbumInPictureList()           the picture list shows the album's entries from now on
 //   ListBackgroundLibrary()             fills the background list from the library folder
 //   SelectBackgroundPicture()           shows the chosen background and marks the colour
-//                                       field "-"
+//                                       field "-"; nothing while no row is selected
 //   DescribeBackgroundPicture(name)     the colour field marked "-" reads to a screen reader as
 //                                       the background picture of that name (none: a picture)
 #pragma once

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPalette>
 #include <QSlider>
 #include <QTest>
@@ -39,6 +40,13 @@ class ColourWindowTest : public WindowTest {
     ShowPicture(BackgroundPreview, picture);
     SetControlText(BackgroundColourField, "-");
     return picture;
+  }
+  // The background list shows a library of one picture, sky.jpg.
+  static void ListLibraryOfSky(const TempFolder& library) {
+    ASSERT_TRUE(MakeJpeg(library / "sky.jpg"));
+    Workspace.libraryFolder = library.path();
+    ClearItems(BackgroundList);
+    ListBackgroundLibrary();
   }
   // Drags a slider's handle to the far right end with the mouse, pumping events on the way.
   void DragToEnd(int bar) {
@@ -311,10 +319,7 @@ TEST_F(ColourWindowTest, ColourFieldsAreButtonsThatOpenAWindowNamingTheirColour)
 // once one is chosen.
 TEST_F(ColourWindowTest, TheBackgroundFieldReadsAsThePictureItStandsFor) {
   TempFolder library;
-  ASSERT_TRUE(MakeJpeg(library / "sky.jpg"));
-  Workspace.libraryFolder = library.path();
-  ClearItems(BackgroundList);
-  ListBackgroundLibrary();
+  ListLibraryOfSky(library);
   const struct {
     const char* page;  // null: the picture is clicked in the list
     const char* reads;
@@ -335,13 +340,32 @@ TEST_F(ColourWindowTest, TheBackgroundFieldReadsAsThePictureItStandsFor) {
     ASSERT_EQ(ControlText(BackgroundColourField), "-");
     QAccessibleInterface* field =
         QAccessible::queryAccessibleInterface(ControlWidget(BackgroundColourField));
-    EXPECT_EQ(field->text(QAccessible::Value), c.reads);
-    EXPECT_EQ(field->text(QAccessible::Description), c.reads);
+    EXPECT_EQ(field->text(QAccessible::Value).toStdString(), c.reads);
+    EXPECT_EQ(field->text(QAccessible::Description).toStdString(), c.reads);
     OpenFrom(BackgroundColourField);
     PressOk();
-    EXPECT_EQ(field->text(QAccessible::Value), "000000");
-    EXPECT_EQ(field->text(QAccessible::Description), "red 0, green 0, blue 0");
+    EXPECT_EQ(field->text(QAccessible::Value).toStdString(), "000000");
+    EXPECT_EQ(field->text(QAccessible::Description).toStdString(), "red 0, green 0, blue 0");
   }
+}
+
+// Tab into the background list makes its first row current without choosing it: the page
+// keeps its colour until a key or a click chooses the picture.
+TEST_F(ColourWindowTest, TabIntoTheBackgroundListChoosesNoPicture) {
+  TempFolder library;
+  ListLibraryOfSky(library);
+  SetControlText(BackgroundColourField, "0A0BFC");
+  SetBackColour(BackgroundColourField, 0x0A0BFC);
+  auto* list = qobject_cast<QListWidget*>(ControlWidget(BackgroundList));
+  list->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(Pump());
+  ASSERT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(ControlState(BackgroundList), -1);
+  EXPECT_EQ(ControlText(BackgroundColourField), "0A0BFC");
+  EXPECT_EQ(BackColour(BackgroundColourField), 0x0A0BFC);
+  PressKey(BackgroundList, Qt::Key_Space);
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(ControlText(BackgroundColourField), "-");
 }
 
 // The colour window opens with its focus shown, before any Tab.
