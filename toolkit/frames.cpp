@@ -3,6 +3,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QFocusFrame>
 #include <QPainter>
 #include <cmath>
 
@@ -11,10 +12,12 @@ namespace toolkit {
 namespace {
 
 // A child over the whole area that takes no input and paints nothing but the frame's line. The
-// area is made on a window already shown: the line is shown with it.
-class FrameLine : public QWidget {
+// area is made on a window already shown: the line is shown with it. It is a focus frame to Qt,
+// which, as for the style's own focus frames, leaves it out of the area's accessible children:
+// it is drawing, not a part a screen reader should find. It follows no widget of its own.
+class FrameLine : public QFocusFrame {
  public:
-  explicit FrameLine(QAbstractScrollArea* area) : QWidget(area) {
+  explicit FrameLine(QAbstractScrollArea* area) : QFocusFrame(area) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);

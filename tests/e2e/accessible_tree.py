@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # What a screen reader finds in the real tool through AT-SPI: the role, name and description
-# of every control of the main window and of the colour window, the labels tied to fields,
-# the values of fields and sliders. Run on a session bus of its own (dbus-run-session), under
+# of every control of the main window and of the colour window, no node without a name but
+# Qt's own scroll bars and viewports, the labels tied to fields, the values of fields and
+# sliders. Run on a session bus of its own (dbus-run-session), under
 # an X server; prints the main window's tree, writes it to TREE, and ends the tool through
 # the Abandon button's action, as assistive technology would press it. With ROUND, a Tab round
 # through the main window goes first: what a screen reader hears at each stop (the focus and
@@ -170,6 +171,40 @@ def compare(window, expected, album, nodes=None):
           "%s: %d controls, %d expected" % (window.name, len(rows), len(expected)))
 
 
+def qt_scroll_part(node, parent, index):
+    # Qt's own parts of a text area, unnamed in every Qt program: the viewport the text stands
+    # in (its first child), the scroll bars and the panels that hold them.
+    role = node.getRoleName()
+    if role == "scroll bar":
+        return True
+    if role != "filler" or parent.getRoleName() != "text":
+        return False
+    kids = [c for c in node if c is not None]
+    return (index == 0 and not kids) or \
+        (len(kids) == 1 and kids[0].getRoleName() == "scroll bar")
+
+
+def unnamed_nodes(window):
+    # Every node below the window's content panel that a screen reader finds without a name,
+    # by its path: a control nobody named, or drawing that stands in the tree as one.
+    found = []
+
+    def walk(node, path):
+        for index, child in enumerate(node):
+            if child is None:
+                continue
+            here = "%s/[%s]%s#%d" % (path, child.getRoleName(),
+                                      " %r" % child.name if child.name else "", index)
+            if not child.name and not qt_scroll_part(child, node, index):
+                found.append(here)
+            walk(child, here)
+
+    for panel in window:
+        if panel is not None:
+            walk(panel, "[%s]" % panel.getRoleName())
+    return found
+
+
 def every_control(nodes):
     for node in nodes:
         yield node
@@ -275,6 +310,8 @@ try:
 
     check(main.getRoleName() == "frame", "the main window is a %s" % main.getRoleName())
     compare(main, MAIN_WINDOW, album)
+    nameless = unnamed_nodes(main)
+    check(not nameless, "Quorel: unnamed nodes %r" % nameless)
     by_name = {}
     for c in every_control(controls(main)):
         by_name.setdefault((c.getRoleName(), c.name), c)
@@ -308,6 +345,8 @@ try:
     check("heading colour, now red 0, green 0, blue 0" in description(colour),
           "the colour window is described as %r" % description(colour))
     compare(colour, COLOUR_WINDOW, album)
+    nameless = unnamed_nodes(colour)
+    check(not nameless, "%s: unnamed nodes %r" % (colour.name, nameless))
     for slider in controls(colour):
         if slider.getRoleName() == "slider":
             value = slider.queryValue()
