@@ -29,9 +29,9 @@
 //                                shows, until it is given another picture
 //   NameWindow(window, name, description)  what a screen reader speaks for the window, in
 //                                place of its title
-//   DescribeValue(control, text) what a screen reader reads as the control's value and
-//                                description in place of its text and back colour, until
-//                                either is set again
+//   DescribeValue(control, text) what a screen reader reads as the control's description, and
+//                                a read-only field's value, in place of its text and back
+//                                colour, until either is set again
 //   TieLabel(label, control)     the label beside a control names it to assistive technology
 //   PassFocusOn(control)         the focus goes to the control's neighbour in the Tab order
 //   ControlState/SetControlState, ControlText/SetControlText, BackColour/SetBackColour
