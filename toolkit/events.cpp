@@ -50,18 +50,18 @@ void RunOrHold(const std::function<void()>& work) {
     work();
 }
 
-void PostToWindowThread(const std::function<void()>& work) {
+void PostToWindowThread(std::function<void()> work) {
   QCoreApplication* application = QCoreApplication::instance();
   if (application)
     QMetaObject::invokeMethod(
-        application, [work] { RunOrHold(work); }, Qt::QueuedConnection);
+        application, [work = std::move(work)] { RunOrHold(work); }, Qt::QueuedConnection);
 }
 
 // The work held while waiting goes back to the end of the queue, in the order it came.
 void PostHeldWork() {
   std::vector<std::function<void()>> held;
   held.swap(Kit().heldWork);
-  for (const std::function<void()>& work : held) PostToWindowThread(work);
+  for (std::function<void()>& work : held) PostToWindowThread(std::move(work));
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ Event WaitEvent() {
   return e;
 }
 
-void CallOnWindowThread(std::function<void()> work) { PostToWindowThread(work); }
+void CallOnWindowThread(std::function<void()> work) { PostToWindowThread(std::move(work)); }
 
 // The window's thread turns through its events, user input left waiting in the window
 // system's queue, until the work's thread posts that it is done.
