@@ -1,5 +1,6 @@
 // toolkit/events.cpp - the event queue, filled by the controls and windows and read by the
-// tool's loop between the window system's events.
+// tool's loop between the window system's events; work handed to the window's thread, and
+// work run beside it while the windows go on answering.
 #include "toolkit/events.h"
 
 #include <QApplication>
