@@ -9,7 +9,7 @@
 //                                    reading ahead is reading it, taken from there. Reading and
 //                                    waiting go through `elsewhere(work)` when given, which
 //                                    returns once work() has run (the windows run it on
-//                                    another thread); without it they run on the caller's
+//                                    another thread); without it, on the caller's thread
 //   PreparePreviews(paths, width, height)  reads those files ahead, one after another on a
 //                                    thread of their own, in place of any still waiting
 //   WaitForPreparedPreviews()        returns once nothing is waiting or being read ahead (or
