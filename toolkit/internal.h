@@ -12,12 +12,15 @@
 //   DestroyControl(control)        the control and its record gone, if there is one
 //   HideProgress()                 the progress bar of ShowProgress hidden (progress.cpp): a
 //                                  command that ends, however, leaves none behind
+//   IsUserInput(event)             a key, mouse button, wheel, touch or context menu event
+//                                  (windows.cpp)
 #pragma once
 #include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -83,6 +86,9 @@ struct ToolkitState {
   WId x11Focus = 0;                   // the X11 window that has the focus
   QPointer<QWidget> holderWithInput;  // the input holder that has had the input since shown
   DialogAnswers* answers = nullptr;
+  // While RunWhileWindowsAnswer waits, the work CallOnWindowThread brings is held here.
+  int waitsForWork = 0;
+  std::vector<std::function<void()>> heldWork;
   // Qt's messages while it starts, held back, and the handler they go to afterwards.
   QtMessageHandler handlerBeforeStart = nullptr;
   std::vector<std::pair<QtMsgType, QString>> startMessages;
@@ -102,5 +108,6 @@ bool IsWindowNumber(int window);
 ToolWindow* WindowOf(int window);
 void DestroyControl(int control);
 void HideProgress() noexcept;
+bool IsUserInput(const QEvent* e);
 
 }  // namespace toolkit

@@ -53,6 +53,12 @@
 //   CallOnWindowThread(work)     work() runs on the window's thread at its next turn through
 //                                the window system's events; safe to call from any thread;
 //                                nothing runs when the toolkit is not started
+//   RunWhileWindowsAnswer(work)  work() runs on a thread of its own while the window's thread
+//                                paints and answers the window system; input given meanwhile,
+//                                and work of CallOnWindowThread, wait until work() has returned
+//                                and then come in order. Returns once it has, rethrowing what
+//                                it threw. Inside another such wait, or without a thread to
+//                                spare or a toolkit, work() runs on the calling thread
 //   ShowMessage, ChooseFile, ChooseFont, PicturesFolder
 //   AnswerDialogsWith (tests answer the modal choosers without a blocking dialog)
 //
@@ -190,6 +196,7 @@ Event WaitEvent();
 bool PollEvent(Event& event);  // handles pending window events, then takes one if queued
 void PostEvent(Event event);
 void CallOnWindowThread(std::function<void()> work);
+void RunWhileWindowsAnswer(const std::function<void()>& work);
 
 // One filter of the file chooser: its label, and patterns split by ";".
 struct FileFilter {

@@ -57,9 +57,7 @@ bool ToolWindow::event(QEvent* e) {
   return QWidget::event(e);
 }
 
-// While a long command runs, key, mouse and wheel input does nothing: a click then neither
-// waits to run a command once the run ends nor reaches a control in the middle of it.
-bool InputSwallower::eventFilter(QObject*, QEvent* e) {
+bool IsUserInput(const QEvent* e) {
   switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -77,6 +75,10 @@ bool InputSwallower::eventFilter(QObject*, QEvent* e) {
       return false;
   }
 }
+
+// While a long command runs, key, mouse and wheel input does nothing: a click then neither
+// waits to run a command once the run ends nor reaches a control in the middle of it.
+bool InputSwallower::eventFilter(QObject*, QEvent* e) { return IsUserInput(e); }
 
 namespace {
 

@@ -22,7 +22,9 @@ void ShowViewPicture(int view, const PictureRef& picture) {
 
 bool ShowPictureFile(int view, const std::string& path) {
   ViewPixels pixels = ViewPixelsOf(view);
-  PictureRef picture = PreviewOf(path, pixels.width, pixels.height);
+  // A file not kept is read on a thread of its own: a slow one (a large TIFF, a damaged
+  // file, a slow disk) leaves the windows painting and answering meanwhile.
+  PictureRef picture = PreviewOf(path, pixels.width, pixels.height, RunWhileWindowsAnswer);
   if (!picture) return false;
   ShowPicture(view, picture, pixels.ratio);
   std::string folder, name;

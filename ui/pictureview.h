@@ -8,7 +8,8 @@
 //   ShowPictureFile(view, path)   shows the file's picture scaled to the view's own box, made at
 //                                 the screen's device pixels, and names the file to assistive
 //                                 technology; false, and the view as it was, when it cannot be
-//                                 loaded
+//                                 loaded. A file not kept is read on another thread, the
+//                                 windows painting meanwhile, input and posted work waiting
 //   PreparePictureFiles(view, paths)  reads those pictures ahead for the view, so that showing
 //                                 one of them next takes no reading
 //   ShowLibraryPicture(name)      the background preview shows that library picture, or

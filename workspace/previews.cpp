@@ -145,23 +145,37 @@ void ReadAhead() {
   }
 }
 
-}  // namespace
-
-PictureRef PreviewOf(const std::string& path, int width, int height) {
-  PreviewState& s = State();
-  PreviewKey key;
-  if (!IdentifyFile(path, width, height, key)) return nullptr;
+// Not kept: waited for from the reading ahead, averaged from a larger one kept, or read.
+PictureRef MakePreview(PreviewState& s, const PreviewKey& key) {
   std::unique_lock<std::mutex> hold(s.lock);
-  if (PictureRef kept = FindKept(s, key)) return kept;
   // Being read ahead already: waiting for it costs less than reading it again.
   s.changed.wait(hold, [&] { return !(s.reading && s.beingRead == key); });
   if (PictureRef kept = FindKept(s, key)) return kept;
   PictureRef picture = FindLarger(s, key);
   hold.unlock();
-  picture = picture ? ScaledPicture(picture, width, height) : ReadPreviewFile(s, key);
-  if (!picture || picture->width != width || picture->height != height) return nullptr;
+  picture = picture ? ScaledPicture(picture, key.width, key.height) : ReadPreviewFile(s, key);
+  if (!picture || picture->width != key.width || picture->height != key.height) return nullptr;
   hold.lock();
   Keep(s, key, picture);
+  return picture;
+}
+
+}  // namespace
+
+PictureRef PreviewOf(const std::string& path, int width, int height,
+                     const RunElsewhere& elsewhere) {
+  PreviewState& s = State();
+  PreviewKey key;
+  if (!IdentifyFile(path, width, height, key)) return nullptr;
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (PictureRef kept = FindKept(s, key)) return kept;
+  }
+  PictureRef picture;
+  if (elsewhere)
+    elsewhere([&] { picture = MakePreview(s, key); });
+  else
+    picture = MakePreview(s, key);
   return picture;
 }
 

@@ -2,11 +2,14 @@
 // them, kept for when they are shown again, and the neighbours of the shown one read ahead.
 //
 // Operations:
-//   PreviewOf(path, width, height)   the file's picture at exactly width x height pixels; null
-//                                    when it cannot be read. Kept from an earlier call, or
-//                                    from reading ahead, while the file is unchanged (same
-//                                    size, times and inode); else read now, or, when the
-//                                    reading ahead is reading it, taken from there
+//   PreviewOf(path, width, height, elsewhere)  the file's picture at exactly width x height
+//                                    pixels; null when it cannot be read. Kept from an earlier
+//                                    call, or from reading ahead, while the file is unchanged
+//                                    (same size, times and inode); else read now, or, when the
+//                                    reading ahead is reading it, taken from there. Reading and
+//                                    waiting go through `elsewhere(work)` when given, which
+//                                    returns once work() has run (the windows run it on
+//                                    another thread); without it, on the caller's thread
 //   PreparePreviews(paths, width, height)  reads those files ahead, one after another on a
 //                                    thread of their own, in place of any still waiting
 //   WaitForPreparedPreviews()        returns once nothing is waiting or being read ahead (or
@@ -30,7 +33,9 @@
 
 constexpr int KeptPreviewsAtMost = 64;
 
-PictureRef PreviewOf(const std::string& path, int width, int height);
+using RunElsewhere = std::function<void(const std::function<void()>&)>;
+PictureRef PreviewOf(const std::string& path, int width, int height,
+                     const RunElsewhere& elsewhere = nullptr);
 void PreparePreviews(const std::vector<std::string>& paths, int width, int height);
 void WaitForPreparedPreviews();
 

@@ -4,8 +4,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <QEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -402,15 +407,89 @@ TEST_F(PreviewTest, KeptPreviewsAreBoundedAndFollowTheFile) {
   EXPECT_NEAR(PreviewOf(album / "p069.jpg", 200, 150)->pixels[0], 250, 3);
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  std::atomic<int> paints{0};
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// A picture not read yet is read on another thread. Meanwhile the window's thread runs its
+// timers and paints, and handles no click and no posted work; the click, sent or posted,
+// comes afterwards, and the work runs once the picture is shown.
+TEST_F(PreviewTest, TheWindowAnswersWhileASlowPictureIsRead) {
+  MakeAlbum(3);
+  ASSERT_TRUE(StartAlbum(album / "p000.jpg"));
+  WaitForPreparedPreviews();
+  std::mutex lock;
+  std::condition_variable changed;
+  bool reading = false, released = false;
+  WatchPreviewReads([&](const std::string& path) {
+    if (path != album / "p002.jpg") return;
+    std::unique_lock<std::mutex> hold(lock);
+    reading = true;
+    // Bounded, so that a read on the window's thread fails the test rather than hanging it.
+    changed.wait_for(hold, std::chrono::seconds(10), [&] { return released; });
+  });
+  PaintCounter counter;
+  ControlWidget(PicturePreview)->installEventFilter(&counter);
+  int ticks = 0, thumbnails = ControlState(ThumbnailsCheck);
+  int numbered = ControlState(NumberedCaptionsCheck);
+  std::vector<std::string> seenByWork;
+  std::vector<int> statesMeanwhile;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!reading || released) return;
+    if (++ticks == 1) {
+      QueueClick(ThumbnailsCheck);
+      Click(NumberedCaptionsCheck);
+      CallOnWindowThread([&] { seenByWork.push_back(Workspace.shownFileName); });
+      counter.paints = 0;
+      ControlWidget(PicturePreview)->update();
+    }
+    statesMeanwhile.push_back(ControlState(ThumbnailsCheck) * 2 +
+                              ControlState(NumberedCaptionsCheck));
+    if (counter.paints > 0 && ticks >= 3) {
+      released = true;
+      changed.notify_all();
+    }
+  });
+  timer.start(5);
+  ClickItem(PictureList, 2);
+  ASSERT_TRUE(Pump());
+  timer.stop();
+  WatchPreviewReads(nullptr);
+  EXPECT_TRUE(released) << "the window's thread answered nothing while the picture was read";
+  EXPECT_EQ(statesMeanwhile, std::vector<int>(statesMeanwhile.size(), thumbnails * 2 + numbered));
+  EXPECT_NEAR(ShownRed(PicturePreview), Shade(2), 3);
+  EXPECT_EQ(Workspace.shownFileName, "p002.jpg");
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(seenByWork, std::vector<std::string>{"p002.jpg"});
+  EXPECT_EQ(ControlState(ThumbnailsCheck), 1 - thumbnails);
+  EXPECT_EQ(ControlState(NumberedCaptionsCheck), 1 - numbered);
+  EXPECT_TRUE(answers.messages.empty());
+}
+
 // Start-up shows the window, list filled, before it reads the first picture.
 TEST_F(PreviewTest, TheWindowIsOnTheScreenBeforeTheFirstPictureIsRead) {
   MakeAlbum(2);
   StopToolkit();
+  // The shown picture is read on a thread of its own while the window's thread waits for it;
+  // the neighbour read ahead afterwards is left out.
   std::thread::id mainThread = std::this_thread::get_id();
+  std::mutex lock;
   std::vector<std::string> seen;
   WatchPreviewReads([&](const std::string& path) {
-    if (std::this_thread::get_id() != mainThread) return;
-    seen.push_back(path + (WindowIsExposed(MainWindow) ? " after the window" : " before it"));
+    if (path != album / "p000.jpg") return;
+    std::lock_guard<std::mutex> hold(lock);
+    seen.push_back(path + (WindowIsExposed(MainWindow) ? " after the window" : " before it") +
+                   (std::this_thread::get_id() == mainThread ? ", on the window's thread" : ""));
   });
   char name[] = "quorel";
   char* argv[] = {name, nullptr};

@@ -16,6 +16,10 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 
 #include "tests/support/fixtures.h"
 #include "tests/support/window.h"
@@ -104,6 +108,38 @@ TEST_F(ToolkitTest, BusyWindowsSwallowInputAndModalBoxesPauseIt) {
   // Once the run is over, clicks count again.
   QueueClick(SaveButton);
   EXPECT_EQ(DrainEvents(), std::vector<int>{SaveButton});
+}
+
+// Work run beside the windows: on a thread of its own, and what it throws is thrown again on
+// the window's thread. A wait begun inside a wait runs its work on the spot; input given while
+// busy stays swallowed, not handled once the wait ends.
+TEST_F(ToolkitTest, WorkBesideTheWindowsRunsElsewhereAndThrowsHere) {
+  const std::thread::id windowThread = std::this_thread::get_id();
+  std::atomic<bool> answered{false};
+  std::thread::id outer, inner;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (answered) return;
+    RunWhileWindowsAnswer([&] { inner = std::this_thread::get_id(); });
+    QueueClick(SaveButton);
+    answered = true;
+  });
+  timer.start(1);
+  ShowBusy(true);
+  RunWhileWindowsAnswer([&] {
+    outer = std::this_thread::get_id();
+    // Bounded, so that a window's thread that never turns fails the test rather than hangs it.
+    for (int i = 0; i < 10000 && !answered; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  ShowBusy(false);
+  timer.stop();
+  EXPECT_TRUE(answered);
+  EXPECT_NE(outer, windowThread);
+  EXPECT_EQ(inner, windowThread);
+  EXPECT_TRUE(DrainEvents().empty());
+  EXPECT_THROW(RunWhileWindowsAnswer([] { throw std::runtime_error("unreadable"); }),
+               std::runtime_error);
 }
 
 TEST_F(ToolkitTest, ListViewTextSelectsTheFirstItemEqualIgnoringCase) {
