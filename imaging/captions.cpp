@@ -16,6 +16,7 @@
 #include <new>
 #include <string_view>
 
+#include "imaging/codecs.h"
 #include "system/files.h"
 #include "system/text.h"
 
@@ -284,25 +285,6 @@ CaptionFields ReadExiv2Fields(Exiv2::BasicIo::AutoPtr io) {
 
 // ---- HEIF
 
-int64_t HeifPosition(void* file) { return ftello(static_cast<FILE*>(file)); }
-
-int ReadHeif(void* data, size_t size, void* file) {
-  return std::fread(data, 1, size, static_cast<FILE*>(file)) == size ? 0 : -1;
-}
-
-int SeekHeif(int64_t position, void* file) {
-  return fseeko(static_cast<FILE*>(file), off_t(position), SEEK_SET);
-}
-
-heif_reader_grow_status WaitForHeifSize(int64_t size, void* file) {
-  struct stat st {};
-  if (fstat(fileno(static_cast<FILE*>(file)), &st) != 0 || size > st.st_size)
-    return heif_reader_grow_status_size_beyond_eof;
-  return heif_reader_grow_status_size_reached;
-}
-
-const heif_reader FileReader = {1, HeifPosition, ReadHeif, SeekHeif, WaitForHeifSize};
-
 // One metadata block of the primary picture, never larger than the file.
 std::string HeifBlock(const heif_image_handle* handle, heif_item_id id, size_t fileSize) {
   size_t size = heif_image_handle_get_metadata_size(handle, id);
@@ -383,8 +365,7 @@ CaptionFields ReadCaptionFields(const std::string& path) {
     if (IsHeifHead(head, got)) {
       std::rewind(file.get());
       HeifContext context = NewHeifContext();
-      if (heif_context_read_from_reader(context.get(), &FileReader, file.get(), nullptr).code ==
-          heif_error_Ok)
+      if (ParseHeifFile(file.get(), context.get()) == PictureFault::None)
         ReadHeifContext(context.get(), size_t(st.st_size), fields);
       return fields;
     }
@@ -401,9 +382,11 @@ std::string CaptionOfBytes(const uint8_t* data, size_t size) {
   return ChooseCaption(Guarded([&] {
     CaptionFields fields;
     if (IsHeifHead(data, size)) {
+      // Through a stream over the bytes, so that they are bounded as a file is.
+      std::unique_ptr<FILE, int (*)(FILE*)> file(fmemopen(const_cast<uint8_t*>(data), size, "rb"),
+                                                 std::fclose);
       HeifContext context = NewHeifContext();
-      if (heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr).code ==
-          heif_error_Ok)
+      if (file && ParseHeifFile(file.get(), context.get()) == PictureFault::None)
         ReadHeifContext(context.get(), size, fields);
       return fields;
     }

@@ -15,6 +15,12 @@
 //                                              clip of 1 s or less: its first frame), within a
 //                                              time limit; None or Damaged when `out` holds
 //                                              it, else why not and `out` empty
+//   ParseHeifFile(file, context)               libheif's parse of an open HEIF file into
+//                                              context, through the reader every HEIF read
+//                                              uses, once its boxes declare no more items than a
+//                                              picture has (NotAPicture beyond); the file's
+//                                              pictures and metadata blocks are then the
+//                                              context's
 //   GifIsAnimated(path)                        whether a GIF file holds a second frame
 //   VideoSeconds(path)                         a video's running time; below 0 for a file that
 //                                              is no video or does not say
@@ -79,6 +85,8 @@
 #include "imaging/pixels.h"
 #include "system/files.h"
 
+struct heif_context;
+
 // The size, upright, a reader averages the rows to as they come; 0 x 0 reads the picture whole.
 struct Fit {
   int width = 0, height = 0;
@@ -92,6 +100,7 @@ int JpegScaleDenominator(int width, int height, int orientation, int coverHeight
 PictureFault DecodePngFile(const std::string& path, Picture& out, Fit fit = {});
 PictureFault DecodeBitmapFile(const std::string& path, Picture& out, Fit fit = {});
 PictureFault DecodeHeifFile(const std::string& path, Picture& out);
+PictureFault ParseHeifFile(FILE* file, heif_context* context);
 PictureFault DecodeWebpFile(const std::string& path, Picture& out, Fit fit = {});
 int ReadWebpOrientation(const std::string& path);
 PictureFault DecodeTiffFile(const std::string& path, Picture& out);

@@ -25,10 +25,20 @@ int SeekHeif(int64_t position, void* file) {
   return fseeko(static_cast<FILE*>(file), off_t(position), SEEK_SET);
 }
 
-heif_reader_grow_status WaitForHeifSize(int64_t size, void* file) {
+// The size of the file, or of the bytes behind a stream held in memory (fmemopen), which has
+// no descriptor to ask.
+off_t StreamSize(FILE* file) {
   struct stat st {};
-  if (fstat(fileno(static_cast<FILE*>(file)), &st) != 0 || size > st.st_size)
-    return heif_reader_grow_status_size_beyond_eof;
+  if (fileno(file) >= 0) return fstat(fileno(file), &st) == 0 ? st.st_size : -1;
+  off_t at = ftello(file);
+  if (at < 0 || fseeko(file, 0, SEEK_END) != 0) return -1;
+  off_t size = ftello(file);
+  return fseeko(file, at, SEEK_SET) == 0 ? size : -1;
+}
+
+heif_reader_grow_status WaitForHeifSize(int64_t size, void* file) {
+  off_t end = StreamSize(static_cast<FILE*>(file));
+  if (end < 0 || size > end) return heif_reader_grow_status_size_beyond_eof;
   return heif_reader_grow_status_size_reached;
 }
 
@@ -285,9 +295,9 @@ uint64_t CountHeifItems(FILE* file, const HeifBox& meta) {
 // Whether the file declares no more items than a picture has, counted from its boxes before
 // libheif parses them; the file is read from its start again after.
 bool HeifItemsBounded(FILE* file) {
-  struct stat st {};
-  if (fstat(fileno(file), &st) != 0) return false;
-  uint64_t end = uint64_t(st.st_size);
+  off_t size = StreamSize(file);
+  if (size < 0) return false;
+  uint64_t end = uint64_t(size);
   HeifBox box;
   bool bounded = true;
   for (uint64_t at = 0; ReadBox(file, at, end, box); at = box.end)
@@ -300,19 +310,24 @@ bool HeifItemsBounded(FILE* file) {
 constexpr int MaxHeifSide = 32768;
 
 PictureFault ReadHeifFile(FILE* file, Picture& out) {
-  if (!HeifItemsBounded(file)) return PictureFault::NotAPicture;
   heif_context* context = heif_context_alloc();
   if (!context) return PictureFault::OutOfMemory;
-  heif_context_set_maximum_image_size_limit(context, MaxHeifSide);
   // Each picture is decoded on a worker of its own already.
   heif_context_set_max_decoding_threads(context, 0);
-  heif_error read = heif_context_read_from_reader(context, &FileReader, file, nullptr);
-  PictureFault fault = read.code == heif_error_Ok ? ReadHeifPicture(context, out) : FaultOf(read);
+  PictureFault fault = ParseHeifFile(file, context);
+  if (fault == PictureFault::None) fault = ReadHeifPicture(context, out);
   heif_context_free(context);
   return fault;
 }
 
 }  // namespace
+
+PictureFault ParseHeifFile(FILE* file, heif_context* context) {
+  if (!HeifItemsBounded(file)) return PictureFault::NotAPicture;
+  heif_context_set_maximum_image_size_limit(context, MaxHeifSide);
+  heif_error read = heif_context_read_from_reader(context, &FileReader, file, nullptr);
+  return read.code == heif_error_Ok ? PictureFault::None : FaultOf(read);
+}
 
 PictureFault DecodeHeifFile(const std::string& path, Picture& out) {
   return DecodeRegularFile(path, out, [&](FILE* file) { return ReadHeifFile(file, out); });

@@ -630,8 +630,11 @@ TEST_F(FormatsTest, TiffWhoseDataCannotFillItsPageIsNoPicture) {
     for (PictureWanted wanted : {WholePicture(), PreviewSize(200, 150)}) {
       PictureRead read = ReadPicture(dir / "page.tif", wanted);
       ASSERT_EQ(bool(read.picture), c.picture);
-      if (!c.picture) EXPECT_EQ(read.fault, PictureFault::NotAPicture);
-      if (c.picture) EXPECT_EQ(read.fault, PictureFault::None);
+      if (c.picture) {
+        EXPECT_EQ(read.fault, PictureFault::None);
+      } else {
+        EXPECT_EQ(read.fault, PictureFault::NotAPicture);
+      }
     }
   }
 }
