@@ -3,6 +3,7 @@
 // The fixtures are written in the test (tests/support/captioned.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -220,7 +221,11 @@ TEST(CleanCaptionTest, CutsLongCaptionsAtACharacter) {
 // Every entry of the table, as cameras pad and case it, is stock; captions that merely begin
 // like one, or hold no ASCII letter at all, are not.
 TEST(StockCaptionsTest, TableEntriesAreStockAndCaptionsAreNot) {
-  for (std::string stock : StockCaptions()) {
+  const std::vector<std::string> table = StockCaptions();
+  ASSERT_GE(table.size(), 2u);
+  for (const char* known : {"OLYMPUS DIGITAL CAMERA", "SONY DSC", "EXIF_JPEG*"})
+    EXPECT_NE(std::find(table.begin(), table.end(), known), table.end()) << known;
+  for (std::string stock : table) {
     if (stock.back() == '*') stock = stock.substr(0, stock.size() - 1) + " 2.10";
     std::string lower;
     for (char c : stock) lower += char(std::tolower(static_cast<unsigned char>(c)));

@@ -721,6 +721,7 @@ TEST_F(ProcessDataTest, VideosGifsAndJpegXlOfAPhoneFolder) {
   // Run again with the same options, Process finds everything done.
   const Files reducedFiles = Snapshot();
   ProcessReport again = Run(Settings(false, 480, true), reduced.entries);
+  ASSERT_FALSE(again.steps.empty());
   for (const StepReport& step : again.steps) EXPECT_TRUE(step.kept) << DescribeStep(step);
   EXPECT_EQ(Snapshot(), reducedFiles);
 

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -16,6 +18,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "imaging/codecs.h"
@@ -220,12 +223,24 @@ TEST_F(TrashTest, ANameTooLongForItsInfoFileGoesToTheTrashShortened) {
     ASSERT_TRUE(std::regex_search(info, path, std::regex("\nPath=([^\n]*)\n")));
     paths.insert(path[1].str());
   }
-  std::set<std::string> expected;
-  for (const std::string& name : names) {
+  // Path= is URL-escaped: ASCII letters, digits, "-._~" and "/" as they are, any other byte as
+  // "%" and two upper-case hex digits.
+  auto escape = [](const std::string& path) {
     std::string escaped;
-    for (unsigned char c : name) escaped += c < 0x80 ? std::string(1, char(c)) : PercentEscape(c);
-    expected.insert(std::string(real) + "/" + escaped);
-  }
+    for (unsigned char c : path) {
+      if (c < 0x80 &&
+          (std::isalnum(c) || std::string_view("-._~/").find(char(c)) != std::string_view::npos)) {
+        escaped += char(c);
+      } else {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", c);
+        escaped += hex;
+      }
+    }
+    return escaped;
+  };
+  std::set<std::string> expected;
+  for (const std::string& name : names) expected.insert(escape(std::string(real) + "/" + name));
   EXPECT_EQ(paths, expected);
   for (const std::string& entry : entries) {
     bool one = false;
