@@ -25,11 +25,7 @@ import -frame -window "$main" "$BUILD/screenshots/captions-folder.png" || fail "
 click_at "$main" 230 57                       # the first background: paper.png, so the page reads
 sleep 0.5
 click_at "$main" 80 195                       # Process: HEIC and TIFF to JPEG, and thumbnails
-for _ in $(seq 1 150); do
-  [ "$(ls photos/1* 2>/dev/null | wc -l)" = "$count" ] && break
-  sleep 0.2
-done
-[ "$(ls photos/1* 2>/dev/null | wc -l)" = "$count" ] || fail "Process made no $count thumbnails"
+wait_thumbnails photos "$count"
 ls photos/*.heic photos/*.tif >/dev/null 2>&1 && fail "HEIC or TIFF left: $(ls photos)"
 sleep 0.5
 click_at "$main" 465 520                      # Save

@@ -20,11 +20,8 @@ main=$(wait_window "^Quorel\$") || fail "no main window"
 expect_main_window_alone "$pid" "$main"
 mkdir -p "$BUILD/screenshots"
 import -frame -window "$main" "$BUILD/screenshots/iphone-folder.png" || fail "no window picture"
-# The preview (150, 375, 200 x 150) shows the portrait upright: red across its top.
-top=$(pixel_at "$main" 250 380)
-is_red "$top" || fail "the top of the preview is $top, not red: the portrait is not upright"
-left=$(pixel_at "$main" 160 500)
-is_red "$left" && fail "the lower left of the preview is red: the portrait lies on its side"
+# The preview shows the portrait upright: red across its top.
+expect_preview_upright "$main" "the portrait's preview"
 
 click_at "$main" 230 57                       # the first background: paper.png
 sleep 0.5

@@ -85,6 +85,26 @@ wait_exit() {
   return 1
 }
 
+# Waits up to 30 s for Process to make N thumbnails ("1" files) in FOLDER; fails with the count
+# it made and what the folder holds.
+wait_thumbnails() {
+  for _ in $(seq 1 150); do
+    [ "$(ls "$1"/1* 2>/dev/null | wc -l)" = "$2" ] && return 0
+    sleep 0.2
+  done
+  fail "Process made $(ls "$1"/1* 2>/dev/null | wc -l) thumbnails in $1, not $2: $(ls "$1")"
+}
+
+# Fails unless the main window's preview (150, 375, 200 x 150) shows WHAT, a portrait red across
+# its top quarter, upright: red at the top, not at the lower left as when it lies on its side.
+expect_preview_upright() {
+  top=$(pixel_at "$1" 250 385)
+  is_red "$top" || fail "the top of $2 is $top, not red: it is not upright"
+  left=$(pixel_at "$1" 160 500)
+  is_red "$left" && fail "the lower left of $2 is red: it lies on its side"
+  return 0
+}
+
 # Windows the process shows now.
 visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
 

@@ -66,31 +66,21 @@ pid=$!
 main=$(wait_window "^Quorel\$") || fail "no main window"
 expect_main_window_alone "$pid" "$main"
 screenshot phone-folder
-# The preview (150, 375, 200 x 150) shows the portrait upright: red across the top, navy below.
-top=$(pixel_at "$main" 250 385)
-is_red "$top" || fail "the top of the preview is $top, not red: the portrait is not upright"
-left=$(pixel_at "$main" 160 500)
-is_red "$left" && fail "the lower left of the preview is red: the portrait lies on its side"
+# The preview shows the portrait upright: red across the top, navy below.
+expect_preview_upright "$main" "the portrait's preview"
 
 # The video, ninth in the list, shows its frame upright too.
 click_at "$main" 60 382
 xdotool key --delay 100 Down Down Down Down Down Down Down Down
 sleep 1
 screenshot phone-video
-top=$(pixel_at "$main" 250 385)
-is_red "$top" || fail "the top of the video's preview is $top, not red: the frame is not upright"
-left=$(pixel_at "$main" 160 500)
-is_red "$left" && fail "the lower left of the video's preview is red: the frame lies on its side"
+expect_preview_upright "$main" "the video's preview"
 
 # Reduce to 640 x 480 with thumbnails, then Save. Eleven entries: the five pictures, the video,
 # the Live Photo's picture (not its movie), the clip, two GIFs and the JPEG XL picture.
 click_at "$main" 85 95
 click_at "$main" 80 195
-for _ in $(seq 1 150); do
-  [ "$(ls phone/1* 2>/dev/null | wc -l)" = 11 ] && break
-  sleep 0.2
-done
-[ "$(ls phone/1* 2>/dev/null | wc -l)" = 11 ] || fail "Process made $(ls phone/1* | wc -l) thumbnails, not 11: $(ls phone)"
+wait_thumbnails phone 11
 sleep 1
 click_at "$main" 465 520
 wait_file phone/IMG_20240612_183015.html Save

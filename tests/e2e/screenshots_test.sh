@@ -35,11 +35,7 @@ mkdir -p "$BUILD/screenshots"
 import -frame -window "$main" "$BUILD/screenshots/readme-window.png" || fail "no window picture"
 
 click_at "$main" 80 195                       # Process: thumbnails of every picture
-for _ in $(seq 1 100); do
-  [ "$(ls album/1* 2>/dev/null | wc -l)" = 5 ] && break
-  sleep 0.2
-done
-[ "$(ls album/1* 2>/dev/null | wc -l)" = 5 ] || fail "Process made no five thumbnails"
+wait_thumbnails album 5
 sleep 1
 click_at "$main" 465 520                      # Save
 box=$(wait_window "^ *\$") || true
