@@ -13,7 +13,7 @@ command -v dbus-run-session >/dev/null || fail "dbus-run-session is missing (mak
 work=$(scratch_album)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || fail "no scratch album"
-dbus-run-session -- /usr/bin/python3 "$SRC/tests/e2e/accessible_tree.py" "$QUOREL" \
+dbus-run-session -- /usr/bin/python3 -B "$SRC/tests/e2e/accessible_tree.py" "$QUOREL" \
   "$work/album/harbour.jpg" "$BUILD/accessible-tree.txt" "$BUILD/tab-round.txt" \
   2>"$work/bus.txt" ||
   { grep -v "fd limit" "$work/bus.txt" | tail -20; fail "the accessible tree is not as expected"; }

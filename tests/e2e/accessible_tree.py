@@ -16,6 +16,8 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+from atspi_checks import check, failures, tool_window, wait_for
+
 QUOREL, FILE, TREE = sys.argv[1:4]
 ROUND = sys.argv[4] if len(sys.argv) > 4 else None
 
@@ -95,35 +97,6 @@ COLOUR_WINDOW = [
     ("push button", "OK", ""),
     ("label", "New colour", "red 0, green 0, blue 0"),
 ]
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message)
-
-
-def wait_for(find, what, seconds=30):
-    end = time.time() + seconds
-    while time.time() < end:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.2)
-    print("FAIL: " + what)
-    sys.exit(1)
-
-
-def tool_window(title):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None:
-            continue
-        for window in app:
-            if window is not None and window.name == title:
-                return window
-    return None
 
 
 def description(node):

@@ -13,6 +13,8 @@ import time
 
 import pyatspi
 
+from atspi_checks import check, failures, tool_window
+
 QUOREL, FILE, LOG = sys.argv[1:4]
 folder = os.path.dirname(os.path.abspath(FILE))
 count = len(glob.glob(os.path.join(folder, "*.jpg")))
@@ -23,23 +25,6 @@ EVENTS = ["object:property-change:accessible-value",
           "object:state-changed:busy",
           "focus:", "object:state-changed:focused"]
 heard = []
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message)
-
-
-def tool_window(title):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None:
-            continue
-        for window in app:
-            if window is not None and window.name == title:
-                return window
-    return None
 
 
 def line_of(event):

@@ -59,7 +59,7 @@ convert -size 4000x3000 gradient:teal-gold -quality 92 heard/IMG_20240613_090000
 for i in $(seq 1 8); do
   cp heard/IMG_20240613_090000.jpg "heard/IMG_20240613_09$(printf '%04d' "$i").jpg"
 done
-dbus-run-session -- /usr/bin/python3 "$SRC/tests/e2e/process_events.py" "$QUOREL" \
+dbus-run-session -- /usr/bin/python3 -B "$SRC/tests/e2e/process_events.py" "$QUOREL" \
   heard/IMG_20240613_090000.jpg "$BUILD/process-events.txt" >"$work/heard.txt" 2>"$work/bus.txt" ||
   { grep FAIL "$work/heard.txt"; fail "the run is not heard as expected"; }
 echo "1 passed, 0 failed"
