@@ -6,7 +6,6 @@
 #include <exiv2/exiv2.hpp>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,12 +14,6 @@
 #include "tests/support/pictures.h"
 
 namespace testcaptions {
-
-// Header only, for the folder maker too, which has no test support library.
-inline std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline bool PutBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -81,7 +74,8 @@ inline std::string XmpPacket(const Exiv2::XmpData& xmp) {
 
 // One PNG chunk, inserted right after the header chunk.
 inline void AddPngChunk(const std::string& path, const std::string& type, const std::string& data) {
-  std::string bytes = FileBytes(path);
+  const std::vector<uint8_t> file = testformats::FileBytes(path);
+  std::string bytes(file.begin(), file.end());
   std::string chunk;
   for (int shift = 24; shift >= 0; shift -= 8) chunk += char(data.size() >> shift);
   std::string body = type + data;

@@ -3,21 +3,21 @@
 // upright with its colour profile. Files cut short give no picture.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "imaging/codecs.h"
 #include "imaging/picture.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/formats.h"
 #include "tests/support/moving.h"
 #include "tests/support/pictures.h"
 
 namespace {
 
 using namespace testmoving;
+using testformats::FileBytes;
 using testpictures::MakeFlat;
 using testpictures::MeanAbsoluteDifference;
 
@@ -53,11 +53,6 @@ std::vector<Picture> ShortClip() {
   std::vector<Picture> frames(1, Quadrants(64, 32));
   frames.insert(frames.end(), 4, MakeFlat(64, 32, 128, 128, 128));
   return frames;
-}
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 const char* const AdobeRgbProfile = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
