@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,53 @@ inline Picture MakeFlat(int width, int height, int r, int g, int b, int alpha = 
     if (alpha >= 0) p.pixels.push_back(uint8_t(alpha));
   }
   return p;
+}
+
+// A JPEG file's bytes made by libjpeg from samples of any colour space it takes, coded in any
+// it writes: `shade` gives each pixel's samples, as many as the given colour space has.
+struct JpegRecipe {
+  int width = 32, height = 32;
+  J_COLOR_SPACE given = JCS_RGB;  // what the samples are
+  J_COLOR_SPACE stored = JCS_YCbCr;
+  bool adobe = true;  // only consulted for CMYK and YCCK
+  bool progressive = false;
+  int quality = 95;
+};
+
+inline std::string MakeJpeg(const JpegRecipe& r,
+                            const std::function<std::vector<uint8_t>(int x, int y)>& shade) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = JDIMENSION(r.width);
+  c.image_height = JDIMENSION(r.height);
+  c.in_color_space = r.given;
+  c.input_components = r.given == JCS_GRAYSCALE ? 1 : r.given == JCS_CMYK ? 4 : 3;
+  jpeg_set_defaults(&c);
+  jpeg_set_colorspace(&c, r.stored);
+  if (r.stored == JCS_CMYK || r.stored == JCS_YCCK) c.write_Adobe_marker = r.adobe;
+  jpeg_set_quality(&c, r.quality, TRUE);
+  if (r.progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row;
+  for (int y = 0; y < r.height; ++y) {
+    row.clear();
+    for (int x = 0; x < r.width; ++x) {
+      std::vector<uint8_t> px = shade(x, y);
+      row.insert(row.end(), px.begin(), px.end());
+    }
+    JSAMPROW line = row.data();
+    jpeg_write_scanlines(&c, &line, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string bytes(reinterpret_cast<char*>(buffer), size);
+  std::free(buffer);
+  return bytes;
 }
 
 // A JPEG file's bytes as other writers make them: progressive, or with a restart marker

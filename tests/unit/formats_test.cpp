@@ -324,31 +324,17 @@ std::vector<uint8_t> QuadrantMiddles(const Picture& p) {
 // CMYK as Adobe's programs write it: inverted samples (255: no ink) coded as YCCK, with the
 // Adobe marker that says so. Quality 100, so that flat colours come back within a level or two.
 std::string AdobeCmykJpeg(const std::vector<uint8_t>& samples, int width, int height) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr errors;
-  c.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = JDIMENSION(width);
-  c.image_height = JDIMENSION(height);
-  c.input_components = 4;
-  c.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&c);
-  jpeg_set_colorspace(&c, JCS_YCCK);
-  c.write_Adobe_marker = TRUE;
-  jpeg_set_quality(&c, 100, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    auto row = const_cast<JSAMPROW>(&samples[size_t(c.next_scanline) * size_t(width) * 4]);
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string bytes(reinterpret_cast<const char*>(buffer), size);
-  std::free(buffer);
-  return bytes;
+  testpictures::JpegRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.given = JCS_CMYK;
+  recipe.stored = JCS_YCCK;
+  recipe.adobe = true;
+  recipe.quality = 100;
+  return testpictures::MakeJpeg(recipe, [&](int x, int y) {
+    auto at = samples.begin() + std::ptrdiff_t((size_t(y) * size_t(width) + size_t(x)) * 4);
+    return std::vector<uint8_t>(at, at + 4);
+  });
 }
 
 // The picture's pixels as a colour-managed viewer shows them, by the profile it carries.
@@ -370,6 +356,16 @@ int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
   return largest;
 }
 
+// A profile made here, as the bytes of an ICC file; closes it.
+std::vector<uint8_t> ProfileBytes(cmsHPROFILE profile) {
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::vector<uint8_t> bytes(size);
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
 // Display P3 as a phone describes it: P3 primaries, D65 white, the sRGB curve. Made here from
 // the numbers alone, as a reference independent of the tool's own.
 std::vector<uint8_t> ReferenceDisplayP3() {
@@ -380,12 +376,7 @@ std::vector<uint8_t> ReferenceDisplayP3() {
   cmsToneCurve* curves[3] = {curve, curve, curve};
   cmsHPROFILE p3 = cmsCreateRGBProfile(&white, &primaries, curves);
   cmsFreeToneCurve(curve);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(p3, nullptr, &size);
-  std::vector<uint8_t> bytes(size);
-  cmsSaveProfileToMem(p3, bytes.data(), &size);
-  cmsCloseProfile(p3);
-  return bytes;
+  return ProfileBytes(p3);
 }
 
 // A grey profile of a linear curve, far from sRGB's: grey 128 is sRGB 188.
@@ -393,12 +384,7 @@ std::vector<uint8_t> LinearGreyProfile() {
   cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
   cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), linear);
   cmsFreeToneCurve(linear);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(grey, nullptr, &size);
-  std::vector<uint8_t> bytes(size);
-  cmsSaveProfileToMem(grey, bytes.data(), &size);
-  cmsCloseProfile(grey);
-  return bytes;
+  return ProfileBytes(grey);
 }
 
 // Colours a file declares by codes (nclx), as CMYK ink or as grey under a grey profile arrive as a

@@ -19,57 +19,16 @@
 #include "imaging/picture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/formats.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Shade = std::function<Bytes(int x, int y)>;
+using testpictures::JpegRecipe;
+using testpictures::MakeJpeg;
 
 // ---- fixture writers ----------------------------------------------------------------------
-
-struct JpegRecipe {
-  int width = 32, height = 32;
-  J_COLOR_SPACE given = JCS_RGB;  // what the samples are
-  J_COLOR_SPACE stored = JCS_YCbCr;
-  bool adobe = true;  // only consulted for CMYK and YCCK
-  bool progressive = false;
-  int quality = 95;
-};
-
-std::string MakeJpeg(const JpegRecipe& r, const Shade& shade) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = JDIMENSION(r.width);
-  c.image_height = JDIMENSION(r.height);
-  c.in_color_space = r.given;
-  c.input_components = r.given == JCS_GRAYSCALE ? 1 : r.given == JCS_CMYK ? 4 : 3;
-  jpeg_set_defaults(&c);
-  jpeg_set_colorspace(&c, r.stored);
-  if (r.stored == JCS_CMYK || r.stored == JCS_YCCK) c.write_Adobe_marker = r.adobe;
-  jpeg_set_quality(&c, r.quality, TRUE);
-  if (r.progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  Bytes row;
-  for (int y = 0; y < r.height; ++y) {
-    row.clear();
-    for (int x = 0; x < r.width; ++x) {
-      Bytes px = shade(x, y);
-      row.insert(row.end(), px.begin(), px.end());
-    }
-    JSAMPROW line = row.data();
-    jpeg_write_scanlines(&c, &line, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string bytes(reinterpret_cast<char*>(buffer), size);
-  free(buffer);
-  return bytes;
-}
 
 struct PngRecipe {
   int width = 0, height = 0;
