@@ -209,9 +209,10 @@ std::vector<Rewrite> PlanRewrites(const Run& run) {
   std::vector<Rewrite> rewrites;
   for (const std::string& name : ListedFiles(run.report.entries)) {
     if (!IsBareFileName(name)) continue;
-    if (s.reduceTarget == 0 && BrowsersShowFile(s.albumFolder + name)) continue;
-    // A video or an animation is more than its one picture: never rewritten.
-    if (IsMovingPicture(s.albumFolder + name)) continue;
+    // A video or an animation is more than its one picture: never rewritten. Without a reduce
+    // target only what browsers cannot show is rewritten, and browsers show all of those.
+    const std::string path = s.albumFolder + name;
+    if (s.reduceTarget == 0 ? BrowsersShowFile(path) : IsMovingPicture(path)) continue;
     Rewrite r{name, ""};
     if (!KeepsItsName(name)) {
       r.newName = ConvertedName(name, taken);
