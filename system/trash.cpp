@@ -119,12 +119,13 @@ std::vector<TrashPlace> TrashesOf(const std::string& absoluteFolder, dev_t devic
 
 bool FindTrash(const std::string& absoluteFolder, dev_t device, TrashPlace& place) {
   std::vector<TrashPlace> places = TrashesOf(absoluteFolder, device);
-  if (places.size() == 2 && IsSharedTrash(places[0].top + "/.Trash") &&
-      MakeTrashFolder(places[0].folder)) {
-    place = places[0];
+  if (places.empty()) return false;
+  // Away from the home Trash, an administrator's shared Trash comes first where there is one.
+  const TrashPlace& first = places.front();
+  if (!first.top.empty() && IsSharedTrash(first.top + "/.Trash") && MakeTrashFolder(first.folder)) {
+    place = first;
     return true;
   }
-  if (places.empty()) return false;
   place = places.back();
   return MakeTrashFolder(place.folder);
 }
