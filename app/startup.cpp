@@ -83,10 +83,9 @@ int PrintOut(const std::string& text) {
 // Started on a picture, that picture is the one shown; else (a page, a folder, a picture no
 // longer listed) the first entry.
 int StartingEntryIndex() {
-  if (!IsAlbumPage(Workspace.startingFileName))
-    for (size_t i = 0; i < Workspace.entries.size(); i++)
-      if (Workspace.entries[i].fileName == Workspace.startingFileName) return int(i);
-  return 0;
+  if (IsAlbumPage(Workspace.startingFileName)) return 0;
+  int at = FindEntry(Workspace.entries, Workspace.startingFileName);
+  return at < 0 ? 0 : at;
 }
 
 void ShowStartingEntry() {

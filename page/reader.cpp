@@ -39,14 +39,6 @@ std::string WithinEditorLines(const std::string& text) {
   return text.substr(0, end);
 }
 
-// Cut to `most` bytes, never inside a UTF-8 sequence.
-std::string Capped(const std::string& text, size_t most = MaxLineText) {
-  if (text.size() <= most) return text;
-  size_t end = most;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) end--;
-  return text.substr(0, end);
-}
-
 // Text from `from` up to, not including, the first `to` after it; to the end when none.
 std::string Between(const std::string& line, size_t from, const std::string& to) {
   if (from > line.size()) return "";
@@ -69,7 +61,7 @@ void ReadTitle(const std::string& line, PageContent& page) {
     size_t lt = line.find('<', gt + 1);
     if (lt != std::string::npos) title = line.substr(gt + 1, lt - gt - 1);
   }
-  page.title = Capped(title);
+  page.title = CutUtf8(title, MaxLineText);
 }
 
 void ReadBackgroundColour(const std::string& line, PageContent& page) {
@@ -167,7 +159,7 @@ void ReadCaptionLine(const std::string& line, PageContent& page, const EntryOfLi
     start = first + digits + CaptionTextStart.size();
   }
   std::string caption =
-      Capped(TrimBlanks(DropLast(From(line, start), CaptionEnd.size())), MaxCaptionText);
+      CutUtf8(TrimBlanks(DropLast(From(line, start), CaptionEnd.size())), MaxCaptionText);
   if (index < 1 || static_cast<size_t>(index) > ofLine.size()) return;
   int at = ofLine[size_t(index - 1)];
   if (at >= 0) page.entries[size_t(at)].caption = caption;
@@ -188,10 +180,11 @@ void ReadLine(const std::string& line, PageContent& page, EntryOfLine& ofLine) {
   else if (head == LineMarker(SettingsStart))
     ReadSettings(line, page);
   else if (head == LineMarker(HeadingStart))
-    page.heading = Capped(DropLast(From(line, HeadingStart.size()), HeadingEnd.size()));
+    page.heading =
+        CutUtf8(DropLast(From(line, HeadingStart.size()), HeadingEnd.size()), MaxLineText);
   else if (head == LineMarker(PageTextStart))
-    page.pageText =
-        WithinEditorLines(PageToEditorText(Capped(TrimBlanks(From(line, PageTextStart.size())))));
+    page.pageText = WithinEditorLines(
+        PageToEditorText(CutUtf8(TrimBlanks(From(line, PageTextStart.size())), MaxLineText)));
   else if (head == LineMarker(PictureStart))
     ReadPictureLine(line, page, ofLine);
   else if (head == LineMarker(CaptionStart))

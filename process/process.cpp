@@ -136,12 +136,26 @@ void RenameLivePhotoMovies(const std::string& folder, const std::vector<std::str
   }
 }
 
+// Each Live Photo's movie by its picture's name. The scan lists a movie too long to be a Live
+// Photo's motion as an entry of its own, so a movie paired by name is motion when it is not
+// among the entries: no movie is opened again to read its running time.
+std::map<std::string, std::vector<std::string>> UnlistedMovies(
+    const std::string& folder, const std::vector<PictureEntry>& entries) {
+  std::vector<std::string> present;
+  ListFolder(folder, "*", present);
+  std::set<std::string> listed;
+  for (const PictureEntry& entry : entries) listed.insert(entry.fileName);
+  std::map<std::string, std::vector<std::string>> movies;
+  for (const auto& [picture, paired] : PairMoviesWithPictures(present))
+    for (const std::string& movie : paired)
+      if (!listed.count(movie)) movies[picture].push_back(movie);
+  return movies;
+}
+
 void RenamePictures(Run& run) {
   const std::string& folder = run.settings.albumFolder;
   const std::vector<PictureEntry> entries = run.report.entries;
-  std::vector<std::string> present;
-  ListFolder(folder, "*", present);
-  const std::map<std::string, std::vector<std::string>> movies = LivePhotoMovies(folder, present);
+  const std::map<std::string, std::vector<std::string>> movies = UnlistedMovies(folder, entries);
   // Each caption by the name its picture has now; a picture listed twice keeps its first.
   std::map<std::string, std::string> captions;
   for (const PictureEntry& entry : entries) captions.emplace(entry.fileName, entry.caption);
@@ -209,9 +223,10 @@ std::vector<Rewrite> PlanRewrites(const Run& run) {
   std::vector<Rewrite> rewrites;
   for (const std::string& name : ListedFiles(run.report.entries)) {
     if (!IsBareFileName(name)) continue;
-    if (s.reduceTarget == 0 && BrowsersShowFile(s.albumFolder + name)) continue;
-    // A video or an animation is more than its one picture: never rewritten.
-    if (IsMovingPicture(s.albumFolder + name)) continue;
+    // A video or an animation is more than its one picture: never rewritten. Without a reduce
+    // target only what browsers cannot show is rewritten, and browsers show all of those.
+    const std::string path = s.albumFolder + name;
+    if (s.reduceTarget == 0 ? BrowsersShowFile(path) : IsMovingPicture(path)) continue;
     Rewrite r{name, ""};
     if (!KeepsItsName(name)) {
       r.newName = ConvertedName(name, taken);

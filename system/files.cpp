@@ -129,10 +129,7 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
   }
 }
 
-namespace {
-
-FileFault RenameChecked(const std::string& from, const std::string& to, bool taken) {
-  if (taken) return FileFault::NameTaken;
+FileFault RenameExactNoReplace(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
     return FileFault::None;
   if (errno == EEXIST) return FileFault::NameTaken;
@@ -146,8 +143,6 @@ FileFault RenameChecked(const std::string& from, const std::string& to, bool tak
   }
   return FileFault::None;
 }
-
-}  // namespace
 
 FolderNamesScope::FolderNamesScope(const std::string& folder) {
   std::vector<std::string> present;
@@ -178,9 +173,11 @@ FileFault RenameNoReplace(const std::string& from, const std::string& to) {
   std::unique_lock<std::mutex> lock(names.mutex);
   if (!names.active || names.folder != FolderOf(to)) {
     lock.unlock();
-    return RenameChecked(from, to, NameTakenIgnoringCase(FolderOf(to), toName, except));
+    if (NameTakenIgnoringCase(FolderOf(to), toName, except)) return FileFault::NameTaken;
+    return RenameExactNoReplace(from, to);
   }
-  FileFault fault = RenameChecked(from, to, ScopedNameTaken(names, toName, except));
+  if (ScopedNameTaken(names, toName, except)) return FileFault::NameTaken;
+  FileFault fault = RenameExactNoReplace(from, to);
   if (fault == FileFault::None) FollowScopedRename(names, FolderOf(from), fromName, toName);
   return fault;
 }

@@ -5,6 +5,8 @@
 //                                       ordered by name compared without regard to case
 //   SplitPath(path, folder, name)       cuts after the last "/" or "\"
 //   RenameNoReplace(from, to)           never replaces a file, also not one named in another case
+//   RenameExactNoReplace(from, to)      never replaces a file of exactly that name; other cases of
+//                                       it are not looked for
 //   FolderNamesScope(folder)            while it lives, RenameNoReplace checks names in that
 //                                       folder against one listing, taken as it begins and kept
 //                                       up to date with its own renames, not a listing a rename
@@ -57,6 +59,7 @@ bool ListFolder(const std::string& folder, const std::string& pattern,
                 std::vector<std::string>& names);
 void SplitPath(const std::string& path, std::string& folder, std::string& name);
 FileFault RenameNoReplace(const std::string& from, const std::string& to);
+FileFault RenameExactNoReplace(const std::string& from, const std::string& to);
 bool IsReadOnlyFile(const std::string& path);
 FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*)>& write);
 void SyncFolder(const std::string& folder);

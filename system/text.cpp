@@ -196,6 +196,13 @@ std::string FitText(const std::string& text, size_t width) {
   return text.substr(0, IsUtf8(text) ? CharacterEnd(text, width) : width);
 }
 
+std::string CutUtf8(const std::string& text, size_t most) {
+  if (text.size() <= most) return text;
+  size_t end = most;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) end--;
+  return text.substr(0, end);
+}
+
 std::string LastCharacters(const std::string& text, size_t n) {
   size_t width = TextWidth(text);
   if (width <= n) return text;

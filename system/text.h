@@ -9,6 +9,8 @@
 //   TextWidth(text)             characters of UTF-8 text, bytes of any other text
 //   FitText(text, width)        pads with blanks on the right or cuts to width, never inside
 //                               a character
+//   CutUtf8(text, most)         the first `most` bytes (all of a shorter text), fewer rather
+//                               than a UTF-8 sequence cut in two
 //   LastCharacters(text, n)     the last n characters (all of a shorter text)
 //   ColumnOffset(text, columns) the byte where the given number of leading columns ends: by
 //                               characters while they are valid UTF-8, by bytes otherwise
@@ -29,6 +31,7 @@ std::string OneLine(const std::string& text);
 bool IsUtf8(const std::string& text);
 size_t TextWidth(const std::string& text);
 std::string FitText(const std::string& text, size_t width);
+std::string CutUtf8(const std::string& text, size_t most);
 std::string LastCharacters(const std::string& text, size_t n);
 size_t ColumnOffset(const std::string& text, size_t columns);
 std::vector<std::string> SplitCharacters(const std::string& text);

@@ -119,12 +119,13 @@ std::vector<TrashPlace> TrashesOf(const std::string& absoluteFolder, dev_t devic
 
 bool FindTrash(const std::string& absoluteFolder, dev_t device, TrashPlace& place) {
   std::vector<TrashPlace> places = TrashesOf(absoluteFolder, device);
-  if (places.size() == 2 && IsSharedTrash(places[0].top + "/.Trash") &&
-      MakeTrashFolder(places[0].folder)) {
-    place = places[0];
+  if (places.empty()) return false;
+  // Away from the home Trash, an administrator's shared Trash comes first where there is one.
+  const TrashPlace& first = places.front();
+  if (!first.top.empty() && IsSharedTrash(first.top + "/.Trash") && MakeTrashFolder(first.folder)) {
+    place = first;
     return true;
   }
-  if (places.empty()) return false;
   place = places.back();
   return MakeTrashFolder(place.folder);
 }
@@ -163,13 +164,10 @@ constexpr size_t TrashNameMost = NAME_MAX - InfoSuffixLength;
 // Longer than this, the part after the last dot is no extension worth keeping whole.
 constexpr size_t ExtensionMost = 16;
 
-// The first `most` bytes of a name, never cutting a UTF-8 character in two.
+// The first `most` bytes of a name, never cutting a UTF-8 character in two; a name in another
+// encoding is cut by bytes.
 std::string CutName(const std::string& name, size_t most) {
-  if (name.size() <= most) return name;
-  size_t cut = most;
-  if (IsUtf8(name))
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-  return name.substr(0, cut);
+  return IsUtf8(name) ? CutUtf8(name, most) : name.substr(0, most);
 }
 
 // The n-th name for a file in the Trash: its own, then "photo.2.heic", "photo.3.heic" and on.

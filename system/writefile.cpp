@@ -151,18 +151,11 @@ FileFault WriteFileWhole(const std::string& path, const std::function<bool(FILE*
 FileFault WriteFileForUser(const std::string& path, const std::function<bool(FILE*)>& write) {
   std::string temporary;
   if (!WriteTemporary(path, 0600, write, temporary)) return FileFault::NotWritten;
-  FileFault fault = FileFault::None;
-  bool renamed =
-      renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
-  // File systems without RENAME_NOREPLACE: link refuses an existing name just the same.
-  if (!renamed && errno == EEXIST)
-    fault = FileFault::NameTaken;
-  else if (!renamed && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-    fault = FileFault::NotWritten;
-  else if (!renamed && link(temporary.c_str(), path.c_str()) != 0)
-    fault = errno == EEXIST ? FileFault::NameTaken : FileFault::NotWritten;
-  if (!renamed) unlink(temporary.c_str());
-  if (fault == FileFault::None) SyncFolderOf(path);
+  FileFault fault = RenameExactNoReplace(temporary, path);
+  if (fault != FileFault::None)
+    unlink(temporary.c_str());
+  else
+    SyncFolderOf(path);
   return fault;
 }
 

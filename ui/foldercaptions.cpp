@@ -45,11 +45,8 @@ Reading Captions;
 
 // The entry of the picture, looked for where it stood first: Set order may have moved it.
 int EntryOf(const Arrival& a) {
-  const std::vector<PictureEntry>& entries = Workspace.entries;
-  if (a.index < entries.size() && entries[a.index].fileName == a.fileName) return int(a.index);
-  for (size_t i = 0; i < entries.size(); i++)
-    if (entries[i].fileName == a.fileName) return int(i);
-  return -1;
+  int hint = a.index < Workspace.entries.size() ? int(a.index) : -1;
+  return FindEntry(Workspace.entries, a.fileName, hint);
 }
 
 // A caption the user gave (typed, or stored by leaving the picture) always stays; so does

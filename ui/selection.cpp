@@ -18,14 +18,8 @@ namespace {
 // shown (Set order, Process), so the position alone is not trusted: the entry must still
 // carry the shown picture's file name. -1 when that picture is no longer listed.
 int ShownEntryIndex() {
-  const std::vector<PictureEntry>& entries = Workspace.entries;
-  int at = Workspace.rememberedIndex;
-  if (at < 0) return -1;
-  if (size_t(at) < entries.size() && entries[size_t(at)].fileName == Workspace.shownFileName)
-    return at;
-  for (size_t i = 0; i < entries.size(); i++)
-    if (entries[i].fileName == Workspace.shownFileName) return int(i);
-  return -1;
+  if (Workspace.rememberedIndex < 0) return -1;
+  return FindEntry(Workspace.entries, Workspace.shownFileName, Workspace.rememberedIndex);
 }
 
 // The entry at a position of the album; an empty one out of range.

@@ -45,8 +45,7 @@ std::string BaseOfName(const std::string& name) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-}  // namespace
-
+// A name a video of the scan's kinds has (any letter case).
 bool IsMovieName(const std::string& name) {
   std::string extension = PictureExtension(name);
   for (const char* movie : MovieExtensions)
@@ -54,8 +53,23 @@ bool IsMovieName(const std::string& name) {
   return false;
 }
 
-std::map<std::string, std::vector<std::string>> LivePhotoMovies(
-    const std::string& folder, const std::vector<std::string>& names) {
+// The movies of Live Photos among those paired by name: the ones that run no longer than a
+// Live Photo's motion. Each is opened to read its running time.
+std::set<std::string> ShortMovies(const std::string& folder,
+                                  const std::map<std::string, std::vector<std::string>>& pairs) {
+  std::set<std::string> movies;
+  for (const auto& pair : pairs)
+    for (const std::string& movie : pair.second) {
+      double seconds = MovieSeconds(folder + movie);
+      if (seconds >= 0 && seconds <= LongestLivePhotoSeconds) movies.insert(movie);
+    }
+  return movies;
+}
+
+}  // namespace
+
+std::map<std::string, std::vector<std::string>> PairMoviesWithPictures(
+    const std::vector<std::string>& names) {
   std::map<std::string, std::string> stills;  // a still picture by its base, upper-cased
   for (const std::string& name : names)
     if (IsPictureName(name) && !IsMovieName(name))
@@ -64,9 +78,7 @@ std::map<std::string, std::vector<std::string>> LivePhotoMovies(
   for (const std::string& name : names) {
     if (!IsPictureName(name) || !IsMovieName(name)) continue;
     auto still = stills.find(UpperCase(BaseOfName(name)));
-    if (still == stills.end()) continue;
-    double seconds = MovieSeconds(folder + name);
-    if (seconds >= 0 && seconds <= LongestLivePhotoSeconds) movies[still->second].push_back(name);
+    if (still != stills.end()) movies[still->second].push_back(name);
   }
   return movies;
 }
@@ -96,9 +108,7 @@ std::string PicturePatterns(const std::string& separator) {
 std::vector<std::string> ListPictureNames(const std::string& folder) {
   std::vector<std::string> names, pictures;
   if (!ListFolder(folder, "*.*", names)) return pictures;
-  std::set<std::string> motion;
-  for (const auto& pair : LivePhotoMovies(folder, names))
-    motion.insert(pair.second.begin(), pair.second.end());
+  const std::set<std::string> motion = ShortMovies(folder, PairMoviesWithPictures(names));
   for (const std::string& name : names)
     if (IsPictureName(name) && !motion.count(name)) pictures.push_back(name);
   return pictures;

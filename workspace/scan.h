@@ -4,13 +4,13 @@
 //   ListPictureNames(folder)   the names of the folder's pictures and videos that the scan
 //                              lists, in the list's order, without the movies of Live Photos;
 //                              it reads the file system alone, on any thread
-//   LivePhotoMovies(folder, names)  the movies among the names that are the motion of a still
-//                              picture among them: a movie of at most about 4 s whose name but
-//                              for its extension is the picture's (any letter case); by the
-//                              picture's name
+//   PairMoviesWithPictures(names)  the movies among the names that may be the motion of a
+//                              still picture among them: those whose name but for its
+//                              extension is the picture's (any letter case); by the picture's
+//                              name. Names alone: no file is read, so a long video is paired
+//                              too (the scan lists a movie of more than about 4 s)
 //   LivePhotoMovieName(movie, pictureName)  the movie's name to go with the picture's new one:
 //                              the picture's base, the movie's extension
-//   IsMovieName(name)          a name a video of the scan's kinds has (any letter case)
 //   EntriesOfNames(names)      an entry for each name, no captions
 //   ScanPictureFolder()        the album's entries listed afresh from the album folder, no
 //                              captions
@@ -31,10 +31,9 @@
 constexpr char ThumbnailPrefix = '1';
 
 std::vector<std::string> ListPictureNames(const std::string& folder);
-std::map<std::string, std::vector<std::string>> LivePhotoMovies(
-    const std::string& folder, const std::vector<std::string>& names);
+std::map<std::string, std::vector<std::string>> PairMoviesWithPictures(
+    const std::vector<std::string>& names);
 std::string LivePhotoMovieName(const std::string& movie, const std::string& pictureName);
-bool IsMovieName(const std::string& name);
 std::vector<PictureEntry> EntriesOfNames(const std::vector<std::string>& names);
 void ScanPictureFolder();
 std::vector<std::string> ListLibraryPictures(const std::string& folder);

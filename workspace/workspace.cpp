@@ -46,6 +46,14 @@ void FollowShownPicture(const std::string& name, const std::string& newName) {
     Workspace.shownFileName = newName;
 }
 
+int FindEntry(const std::vector<PictureEntry>& entries, const std::string& name, int hint) {
+  if (hint >= 0 && size_t(hint) < entries.size() && entries[size_t(hint)].fileName == name)
+    return hint;
+  for (size_t i = 0; i < entries.size(); i++)
+    if (entries[i].fileName == name) return int(i);
+  return -1;
+}
+
 void WatchAlbumEntries(EntriesWatch watch) { Watch = std::move(watch); }
 
 size_t NameColumn(const std::vector<PictureEntry>& entries) {

@@ -8,6 +8,8 @@
 //                                     changed (InPlace); the watcher told once
 //   SetAlbumEntry(index, entry)       one entry replaced; out of range, nothing
 //   FollowShownPicture(name, newName) the picture whose caption is being edited was renamed
+//   FindEntry(entries, name, hint)    the index of the entry of that file name, looked for at
+//                                     the hint first (where it stood before); -1 when absent
 //   WatchAlbumEntries(watch)          watch(change, index) after every change; index is the
 //                                     entry's for OneEntry
 //   NameColumn(entries)               where the captions start: 20 characters, or the longest
@@ -59,6 +61,7 @@ void SetAlbumEntries(std::vector<PictureEntry> entries,
                      EntriesChange change = EntriesChange::NewList);
 void SetAlbumEntry(int index, const PictureEntry& entry);
 void FollowShownPicture(const std::string& name, const std::string& newName);
+int FindEntry(const std::vector<PictureEntry>& entries, const std::string& name, int hint = -1);
 void WatchAlbumEntries(EntriesWatch watch);
 size_t NameColumn(const std::vector<PictureEntry>& entries);
 std::string EntryText(const PictureEntry& entry, size_t column);
