@@ -137,8 +137,8 @@ void RenameLivePhotoMovies(const std::string& folder, const std::vector<std::str
 }
 
 // Each Live Photo's movie by its picture's name. The scan lists a movie too long to be a Live
-// Photo's motion as an entry of its own, so a movie paired by name is motion when it is not
-// among the entries: no movie is opened again to read its running time.
+// Photo's motion as an entry of its own, so only the paired movies that are not entries are
+// opened to read their running time; a long video the album leaves out stays as it is.
 std::map<std::string, std::vector<std::string>> UnlistedMovies(
     const std::string& folder, const std::vector<PictureEntry>& entries) {
   std::vector<std::string> present;
@@ -148,7 +148,8 @@ std::map<std::string, std::vector<std::string>> UnlistedMovies(
   std::map<std::string, std::vector<std::string>> movies;
   for (const auto& [picture, paired] : PairMoviesWithPictures(present))
     for (const std::string& movie : paired)
-      if (!listed.count(movie)) movies[picture].push_back(movie);
+      if (!listed.count(movie) && IsLivePhotoMovie(folder + movie))
+        movies[picture].push_back(movie);
   return movies;
 }
 

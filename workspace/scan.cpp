@@ -59,10 +59,8 @@ std::set<std::string> ShortMovies(const std::string& folder,
                                   const std::map<std::string, std::vector<std::string>>& pairs) {
   std::set<std::string> movies;
   for (const auto& pair : pairs)
-    for (const std::string& movie : pair.second) {
-      double seconds = MovieSeconds(folder + movie);
-      if (seconds >= 0 && seconds <= LongestLivePhotoSeconds) movies.insert(movie);
-    }
+    for (const std::string& movie : pair.second)
+      if (IsLivePhotoMovie(folder + movie)) movies.insert(movie);
   return movies;
 }
 
@@ -81,6 +79,11 @@ std::map<std::string, std::vector<std::string>> PairMoviesWithPictures(
     if (still != stills.end()) movies[still->second].push_back(name);
   }
   return movies;
+}
+
+bool IsLivePhotoMovie(const std::string& path) {
+  double seconds = MovieSeconds(path);
+  return seconds >= 0 && seconds <= LongestLivePhotoSeconds;
 }
 
 std::string LivePhotoMovieName(const std::string& movie, const std::string& pictureName) {

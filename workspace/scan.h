@@ -9,6 +9,8 @@
 //                              extension is the picture's (any letter case); by the picture's
 //                              name. Names alone: no file is read, so a long video is paired
 //                              too (the scan lists a movie of more than about 4 s)
+//   IsLivePhotoMovie(path)     whether the movie at path is short enough to be a Live Photo's
+//                              motion (about 4 s at most); reads the movie's running time
 //   LivePhotoMovieName(movie, pictureName)  the movie's name to go with the picture's new one:
 //                              the picture's base, the movie's extension
 //   EntriesOfNames(names)      an entry for each name, no captions
@@ -33,6 +35,7 @@ constexpr char ThumbnailPrefix = '1';
 std::vector<std::string> ListPictureNames(const std::string& folder);
 std::map<std::string, std::vector<std::string>> PairMoviesWithPictures(
     const std::vector<std::string>& names);
+bool IsLivePhotoMovie(const std::string& path);
 std::string LivePhotoMovieName(const std::string& movie, const std::string& pictureName);
 std::vector<PictureEntry> EntriesOfNames(const std::vector<std::string>& names);
 void ScanPictureFolder();
