@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include "toolkit/accessibility.h"
 #include "toolkit/internal.h"
 #include "toolkit/toolkit_qt.h"
 
@@ -58,5 +59,6 @@ void EndProgress(int control, const std::string& outcome) {
   toolkit::HideProgress();
   toolkit::ControlRecord* r = toolkit::Find(control);
   if (!r || !r->widget) return;
-  r->widget->setAccessibleDescription(ToQt(outcome));
+  r->spokenValue = ToQt(outcome);
+  toolkit::DescribeControl(r);
 }
