@@ -70,13 +70,22 @@ void ShowAccessibleName(ControlRecord* r) {
   r->widget->setAccessibleName(name);
 }
 
-// A screen reader speaks the description after the name. A control with a back colour keeps
-// the colour as its description.
-void DescribeShownValue(ControlRecord* r) {
-  if (r->widget->accessibleName().isEmpty() || (r->kind != Button && r->kind != Label) ||
-      r->backColour >= 0)
-    return;
-  r->widget->setAccessibleDescription(ShownText(r));
+// A screen reader speaks the description after the name. What the control's owner described
+// comes first; a control with a back colour tells the colour in red, green and blue; a button or
+// label named apart from its caption (a font, a folder) tells the caption.
+void DescribeControl(ControlRecord* r) {
+  QString description;
+  if (!r->spokenValue.isEmpty()) {
+    description = r->spokenValue;
+  } else if (r->backColour >= 0) {
+    description = QStringLiteral("red %1, green %2, blue %3")
+                      .arg(r->backColour & 255)
+                      .arg((r->backColour >> 8) & 255)
+                      .arg((r->backColour >> 16) & 255);
+  } else if (!r->widget->accessibleName().isEmpty() && (r->kind == Button || r->kind == Label)) {
+    description = ShownText(r);
+  }
+  r->widget->setAccessibleDescription(description);
 }
 
 }  // namespace toolkit
@@ -88,7 +97,7 @@ void NameControl(int control, const std::string& name) {
   if (!r) return;
   r->name = ToQt(name);
   ShowAccessibleName(r);
-  DescribeShownValue(r);
+  DescribeControl(r);
 }
 
 void NamePictureFile(int view, const std::string& fileName) {
@@ -109,7 +118,7 @@ void DescribeValue(int control, const std::string& text) {
   ControlRecord* r = Find(control);
   if (!r) return;
   r->spokenValue = ToQt(text);
-  r->widget->setAccessibleDescription(r->spokenValue);
+  DescribeControl(r);
 }
 
 void TieLabel(int label, int control) {

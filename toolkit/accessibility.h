@@ -7,8 +7,10 @@
 //                                buttons with a Press action that runs their command and their
 //                                text (or what DescribeValue gave) as value; null for the rest
 //   ShowAccessibleName(record)   the name NameControl gave, with a picture view's file name
-//   DescribeShownValue(record)   a button or label named apart from its caption shows a value
-//                                in it (a font, a folder): the caption becomes its description
+//   DescribeControl(record)      the description from the control's state: what DescribeValue
+//                                or EndProgress gave, else a back colour in red, green and
+//                                blue, else the caption of a button or label named apart from
+//                                it (it shows a value: a font, a folder)
 //
 // NameControl, NamePictureFile, NameWindow, DescribeValue, TieLabel and PassFocusOn
 // (toolkit/toolkit.h) live in accessibility.cpp.
@@ -24,6 +26,6 @@ struct ControlRecord;
 
 QAccessibleInterface* AccessibleOf(const QString& key, QObject* object);
 void ShowAccessibleName(ControlRecord* r);
-void DescribeShownValue(ControlRecord* r);
+void DescribeControl(ControlRecord* r);
 
 }  // namespace toolkit

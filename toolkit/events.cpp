@@ -51,18 +51,11 @@ void RunOrHold(const std::function<void()>& work) {
     work();
 }
 
-void PostToWindowThread(std::function<void()> work) {
-  QCoreApplication* application = QCoreApplication::instance();
-  if (application)
-    QMetaObject::invokeMethod(
-        application, [work = std::move(work)] { RunOrHold(work); }, Qt::QueuedConnection);
-}
-
 // The work held while waiting goes back to the end of the queue, in the order it came.
 void PostHeldWork() {
   std::vector<std::function<void()>> held;
   held.swap(Kit().heldWork);
-  for (std::function<void()>& work : held) PostToWindowThread(std::move(work));
+  for (std::function<void()>& work : held) CallOnWindowThread(std::move(work));
 }
 
 }  // namespace
@@ -94,7 +87,12 @@ Event WaitEvent() {
   return e;
 }
 
-void CallOnWindowThread(std::function<void()> work) { PostToWindowThread(std::move(work)); }
+void CallOnWindowThread(std::function<void()> work) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application)
+    QMetaObject::invokeMethod(
+        application, [work = std::move(work)] { RunOrHold(work); }, Qt::QueuedConnection);
+}
 
 // The window's thread turns through its events, user input left waiting in the window
 // system's queue, until the work's thread posts that it is done.

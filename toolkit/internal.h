@@ -59,7 +59,8 @@ struct ControlRecord {
   QString foreignShown;
   QString name;         // what NameControl gave
   QString pictureFile;  // of the picture a picture view shows, where it was told
-  QString spokenValue;  // what DescribeValue gave, until the text or back colour is set
+  QString
+      spokenValue;  // what DescribeValue or EndProgress gave, until the text or back colour is set
 };
 
 class ToolWindow;

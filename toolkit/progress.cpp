@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include "toolkit/accessibility.h"
 #include "toolkit/internal.h"
 #include "toolkit/toolkit_qt.h"
 
@@ -11,15 +12,20 @@ namespace {
 
 // One command runs at a time: one bar, over the control whose command it counts.
 QPointer<QProgressBar> Bar;
+QPointer<QWidget> Counted;  // the control the bar was laid over
 
+// The bar takes the control's font, place and name once a run, or when it moves to another
+// control: a name set again on every step would be sent to assistive technology again.
 QProgressBar* BarOver(QWidget* control) {
   if (Bar && Bar->parentWidget() != control->parentWidget()) delete Bar.data();
+  if (Bar && Counted == control) return Bar;
   if (!Bar) {
     Bar = new QProgressBar(control->parentWidget());
     Bar->setObjectName("progress");
     Bar->setFocusPolicy(Qt::NoFocus);
     Bar->setAlignment(Qt::AlignCenter);
   }
+  Counted = control;
   Bar->setFont(control->font());
   Bar->setGeometry(control->geometry());
   Bar->setAccessibleName(control->accessibleName().isEmpty() ? control->property("text").toString()
@@ -33,6 +39,7 @@ namespace toolkit {
 
 void HideProgress() noexcept {
   if (Bar) Bar->hide();
+  Counted = nullptr;  // the next run lays the bar over its control afresh
 }
 
 }  // namespace toolkit
@@ -58,5 +65,6 @@ void EndProgress(int control, const std::string& outcome) {
   toolkit::HideProgress();
   toolkit::ControlRecord* r = toolkit::Find(control);
   if (!r || !r->widget) return;
-  r->widget->setAccessibleDescription(ToQt(outcome));
+  r->spokenValue = ToQt(outcome);
+  toolkit::DescribeControl(r);
 }

@@ -62,16 +62,6 @@ QImage ImageOf(const Picture& p) {
   return QImage(p.pixels.data(), p.width, p.height, p.width * p.channels, f).copy();
 }
 
-// A control with a back colour describes it to a screen reader in red, green and blue.
-void DescribeBackColour(ControlRecord* r) {
-  if (r->backColour < 0) return;
-  QColor back = ColourOf(r->backColour);
-  r->widget->setAccessibleDescription(QStringLiteral("red %1, green %2, blue %3")
-                                          .arg(back.red())
-                                          .arg(back.green())
-                                          .arg(back.blue()));
-}
-
 }  // namespace
 
 }  // namespace toolkit
@@ -180,13 +170,9 @@ void SetControlText(int control, const std::string& text) {
   }
   r->foreignBytes = IsUtf8(text) ? std::string() : text;
   r->foreignShown = r->foreignBytes.empty() ? QString() : ShownText(r);
-  DescribeShownValue(r);
   // A value described for the old text does not hold for the new one.
-  if (!r->spokenValue.isEmpty()) {
-    r->spokenValue.clear();
-    r->widget->setAccessibleDescription(QString());
-    DescribeBackColour(r);
-  }
+  r->spokenValue.clear();
+  DescribeControl(r);
 }
 
 // ---- back colours
@@ -212,7 +198,7 @@ void SetBackColour(int control, int colourValue) {
   r->widget->setPalette(p);
   r->widget->setAutoFillBackground(true);
   r->spokenValue.clear();
-  DescribeBackColour(r);
+  DescribeControl(r);
 }
 
 // ---- picture views

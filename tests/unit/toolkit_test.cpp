@@ -371,6 +371,17 @@ TEST_F(ToolkitTest, BackColoursTakeRedInTheLowByte) {
   EXPECT_EQ(BackColour(HeadingColourField), 0x030201);
 }
 
+// A named button showing a value tells its caption as the description; a value described for
+// the old caption gives way to the new caption once the text is set.
+TEST_F(ToolkitTest, ANamedButtonDescribesItsNewCaptionAfterADescribedValue) {
+  QWidget* button = ControlWidget(HeadingFontButton);
+  ASSERT_EQ(FromQt(button->accessibleName()), "Heading font");
+  DescribeValue(HeadingFontButton, "a font no longer there");
+  EXPECT_EQ(FromQt(button->accessibleDescription()), "a font no longer there");
+  SetControlText(HeadingFontButton, "Serif 14");
+  EXPECT_EQ(FromQt(button->accessibleDescription()), "Serif 14");
+}
+
 TEST_F(ToolkitTest, AReenabledWindowGivesTheFocusBackToTheControlThatHadIt) {
   QWidget* setOrder = ControlWidget(SetOrderButton);
   setOrder->setFocus();
