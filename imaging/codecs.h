@@ -53,7 +53,8 @@
 //                                              animation and for any other file
 //   DecodeRegularFile(path, out, read)         read(file) on the regular file at path, `out`
 //                                              emptied unless it gives a picture; NotFound
-//                                              without such a file
+//                                              without such a file, OutOfMemory when read
+//                                              throws std::bad_alloc
 //   EncodeJpegFile(in, path, libjpegQuality, existing, note)  the file written whole; replacing
 //                                              one already there only with ExistingFile::Replace;
 //                                              a note, when given, as its comment (COM) segment
@@ -79,6 +80,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -152,13 +154,19 @@ constexpr int64_t CoverTimes = 3;
 constexpr int StripRows = 32;
 
 // What every decoder does around its reading: the file opened as every picture is, closed
-// after, and no part of a failed picture left in `out`.
+// after, and no part of a failed picture left in `out`. Memory running out anywhere in a
+// reader ends here, the file closed all the same.
 template <class Read>
 PictureFault DecodeRegularFile(const std::string& path, Picture& out, Read read) {
   out = Picture();
   FILE* file = OpenRegularFile(path);
   if (!file) return PictureFault::NotFound;
-  PictureFault fault = read(file);
+  PictureFault fault = PictureFault::OutOfMemory;
+  try {
+    fault = read(file);
+  } catch (const std::bad_alloc&) {
+    fault = PictureFault::OutOfMemory;
+  }
   std::fclose(file);
   if (fault != PictureFault::None && fault != PictureFault::Damaged) out = Picture();
   return fault;

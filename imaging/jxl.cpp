@@ -92,11 +92,5 @@ PictureFault ReadJxl(FILE* file, Picture& out) {
 }  // namespace
 
 PictureFault DecodeJxlFile(const std::string& path, Picture& out) {
-  return DecodeRegularFile(path, out, [&out](FILE* file) {
-    try {
-      return ReadJxl(file, out);
-    } catch (const std::bad_alloc&) {
-      return PictureFault::OutOfMemory;
-    }
-  });
+  return DecodeRegularFile(path, out, [&out](FILE* file) { return ReadJxl(file, out); });
 }

@@ -81,16 +81,18 @@ bool ReadFileHead(const std::string& path, std::string& head, size_t bytes = 64)
   return true;
 }
 
+bool IsPreview(const PictureWanted& wanted) { return wanted.width > 0 && wanted.height > 0; }
+
 // Pictures are held and written as red, green and blue, so only a profile for RGB data still
 // describes them and travels with them; a grey picture's profile is applied to its pixels,
-// which then are sRGB, and any other profile would mislead the browser.
-void SettleColourProfile(Picture& picture) {
-  if (ProfileSpace(picture.colourProfile) == "GRAY" && !ConvertPictureToSrgb(picture))
-    picture.colourProfile.clear();
-  if (ProfileSpace(picture.colourProfile) != "RGB ") picture.colourProfile.clear();
+// which then are sRGB, and any other profile would mislead the browser. A preview keeps a grey
+// profile too: it is applied once the picture is scaled, to the view's few pixels.
+void SettleColourProfile(Picture& picture, bool preview) {
+  std::string space = ProfileSpace(picture.colourProfile);
+  if (space == "RGB " || (space == "GRAY" && preview)) return;
+  if (space == "GRAY") static_cast<void>(ConvertPictureToSrgb(picture));
+  picture.colourProfile.clear();
 }
-
-bool IsPreview(const PictureWanted& wanted) { return wanted.width > 0 && wanted.height > 0; }
 
 // For a preview, the picture only as large as it takes to cover the view: a JPEG decoded at a
 // reduced scale (a progressive one from its DC coefficients alone, when it is whole), a PNG
@@ -123,7 +125,7 @@ PictureRead ReadByContent(const std::string& path, const PictureWanted& wanted) 
   auto picture = std::make_shared<Picture>();
   PictureFault fault = DecodeByContent(path, head, *picture, wanted);
   if (fault != PictureFault::None && fault != PictureFault::Damaged) return {nullptr, fault};
-  SettleColourProfile(*picture);
+  SettleColourProfile(*picture, IsPreview(wanted));
   return {picture, fault};
 }
 

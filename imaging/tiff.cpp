@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
+#include <memory>
 #include <vector>
 
 #include "imaging/codecs.h"
@@ -191,12 +191,7 @@ PictureFault ReadTiffSamples(TIFF* tiff, const SampleLayout& l, Picture& out, bo
   if (l.width < 1 || l.height < 1) return PictureFault::NotAPicture;
   if (pixels > MaxPicturePixels || rawBytes + pixels * 3 + BlockBytes(tiff) > MaxPictureBytes)
     return PictureFault::TooLarge;
-  PixelBytes raw;
-  try {
-    raw.assign(size_t(rawBytes), 0);
-  } catch (const std::bad_alloc&) {
-    return PictureFault::OutOfMemory;
-  }
+  PixelBytes raw(size_t(rawBytes), 0);
   if (!ReadSamples(tiff, l, raw.data(), damaged)) return PictureFault::NotAPicture;
   if (!SizePicture(out, int(l.width), int(l.height), 3)) return PictureFault::OutOfMemory;
   ConvertSamples(l, raw.data(), ReadProfileBytes(tiff), out);
@@ -297,9 +292,16 @@ PictureFault UnfilledPageFault(TIFF* tiff) {
                                                     : PictureFault::NotAPicture;
 }
 
+// Closes libtiff's handle however the reading ends, an exception from the reading too.
+struct TiffCloser {
+  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
 PictureFault ReadTiffFile(FILE* file, const std::string& path, Picture& out) {
   bool damaged = false;
-  TIFF* tiff = OpenTiff(file, path, damaged);
+  TiffHandle handle(OpenTiff(file, path, damaged));
+  TIFF* tiff = handle.get();
   if (!tiff) return PictureFault::NotAPicture;
   // Errors before the pixels (the header, the first directory) make it no picture, and so does
   // a page its data cannot fill.
@@ -311,7 +313,6 @@ PictureFault ReadTiffFile(FILE* file, const std::string& path, Picture& out) {
     out.damaged = damaged;
     if (!TurnUpright(out)) fault = PictureFault::OutOfMemory;
   }
-  TIFFClose(tiff);
   return fault == PictureFault::None && out.damaged ? PictureFault::Damaged : fault;
 }
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "imaging/codecs.h"
@@ -192,11 +191,5 @@ int ReadWebpOrientation(const std::string& path) {
 
 // Turned upright here by the EXIF orientation read from the file.
 PictureFault DecodeWebpFile(const std::string& path, Picture& out, Fit fit) {
-  return DecodeRegularFile(path, out, [&](FILE* file) {
-    try {
-      return ReadWebpFile(file, out, fit);
-    } catch (const std::bad_alloc&) {
-      return PictureFault::OutOfMemory;
-    }
-  });
+  return DecodeRegularFile(path, out, [&](FILE* file) { return ReadWebpFile(file, out, fit); });
 }
